@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Sets everything up, builds, and starts Tembrix on the current desktop.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/setup.sh"
+"$top/scripts/build.sh" build
+exec "$top/build/tembrix" "$@"
