@@ -17,11 +17,13 @@ BridgeBody bodyOf(WebKitJavascriptResult* result) {
   return std::string(text.get());
 }
 
-GObjectPtr<WebKitUserScript> bestUserScript(std::string_view record) {
+using UserScriptPtr = std::unique_ptr<WebKitUserScript, FreeWith<webkit_user_script_unref>>;
+
+UserScriptPtr bestUserScript(std::string_view record) {
   const std::string source = bestScript(record);
-  return GObjectPtr<WebKitUserScript>(reinterpret_cast<WebKitUserScript*>(webkit_user_script_new(
-      source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)));
+  return UserScriptPtr(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                              nullptr));
 }
 
 }  // namespace
