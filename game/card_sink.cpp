@@ -14,12 +14,14 @@ namespace {
 
 GtkClipboard* clipboard() { return gtk_clipboard_get(GDK_SELECTION_CLIPBOARD); }
 
-// Takes the selection with nothing to offer and lets it go, so that whatever
-// another program held there is gone too (clearing alone only drops our own).
+// Takes the selection (GTK wants at least one target to offer) and lets it go
+// at once, so that whatever another program held there is gone too: clearing
+// alone only drops what this process owns.
 void emptyClipboard() {
+  static const GtkTargetEntry placeholder = {const_cast<gchar*>("application/x-tembrix-empty"), 0, 0};
   GtkClipboard* board = clipboard();
   gtk_clipboard_set_with_data(
-      board, nullptr, 0, [](GtkClipboard*, GtkSelectionData*, guint, gpointer) {},
+      board, &placeholder, 1, [](GtkClipboard*, GtkSelectionData*, guint, gpointer) {},
       [](GtkClipboard*, gpointer) {}, nullptr);
   gtk_clipboard_clear(board);
 }
