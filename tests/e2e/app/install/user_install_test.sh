@@ -60,12 +60,21 @@ waitForPrimary() {
       grep -q "uint32 $1," && return 0
     sleep 0.1
   done
+  cat "$work"/*.log >&2 || true
   fail "process $1 never became the primary instance"
 }
 
+# Stops an instance and waits until the bus has let go of its name too, so
+# that the next start cannot mistake the dying one for a running primary.
 stopInstance() {
   kill "$2"
   waitForInstances "$1" 0 >/dev/null
+  for _ in $(seq 300); do
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.NameHasOwner app.tembrix.Tembrix | grep -q false && return 0
+    sleep 0.1
+  done
+  fail "the application's bus name outlived process $2"
 }
 
 prefix="$HOME/.local"
