@@ -1,4 +1,4 @@
-// LAN lobby state, driven by the native side's LAN events (Part 3.1). No DOM.
+// LAN lobby state, driven by the native side's LAN events. No DOM.
 // State: { phase: idle | hosting | browsing | connected, myName, peers, role, peer, errors }.
 (function (root) {
   'use strict';

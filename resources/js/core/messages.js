@@ -1,4 +1,4 @@
-// Builds the bodies of the bridge messages the page posts (Part 2.3, 2.4, 3.3). No DOM.
+// Builds the bodies of the bridge messages the page posts. No DOM.
 (function (root) {
   'use strict';
   var T = root.Tembrix = root.Tembrix || {};
