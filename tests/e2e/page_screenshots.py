@@ -4,7 +4,7 @@
 Opens a temporary copy of resources/ in Debian's headless Chromium (apt-get install -y chromium).
 The copy gets two injected scripts: one in <head>, standing in for the native side (window.__best
 and, unless --browser, a recording window.webkit.messageHandlers), and tests/e2e/shot-driver.js at
-the end, which sets up each scene. Usage: page_screenshots.py OUTDIR [--lang en|tr] [--check-only]
+the end, which sets up each scene. Usage: page_screenshots.py OUTDIR [--lang en|tr] [--scenes a,b] [--check-only]
 """
 import argparse, base64, json, os, shutil, subprocess, sys, tempfile
 
@@ -21,7 +21,7 @@ def chromium():
     sys.exit('chromium not found: apt-get install -y chromium')
 
 
-def page_copy(tmp, shot, theme, native):
+def page_copy(tmp, shot, theme, native, lang='en'):
     site = os.path.join(tmp, 'site')
     if os.path.exists(site):
         shutil.rmtree(site)
@@ -30,11 +30,14 @@ def page_copy(tmp, shot, theme, native):
     head = '<script>window.__best = %s; window.__shot = %s;' % (
         json.dumps({'best': {'2048': 20148, 'snake': 90, 'mines-easy': 41, 'memory': 16, 'connect4': 3},
                     'prefs': {'theme': theme}}), json.dumps(shot))
+    # headless Chromium keeps navigator.language English whatever --lang says: stand in for the system's choice
+    head += "Object.defineProperty(navigator, 'language', { get: function () { return %s; } });" % json.dumps(
+        'tr-TR' if lang == 'tr' else 'en-US')
     if native:
         head += ('window.__posted = []; window.webkit = { messageHandlers: {} }; %s.forEach(function (n) {'
                  ' window.webkit.messageHandlers[n] = { postMessage: function (b) { window.__posted.push([n, b]); } }; });'
                  % json.dumps(HANDLERS))
-    head += '</script>'
+    head += '</script><style>*, *::before, *::after { animation: none !important; transition: none !important; }</style>'
     path = os.path.join(site, 'game.html')
     with open(path, encoding='utf-8') as f:
         html = f.read()
@@ -56,7 +59,7 @@ def run(args, tmp, url, extra):
 
 
 def check(args, tmp):
-    url = page_copy(tmp, {'check': True}, 'light', True)
+    url = page_copy(tmp, {'check': True}, 'light', True, args.lang)
     out = run(args, tmp, url, ['--dump-dom'])
     start = out.stdout.find('<pre id="e2e-log">')
     if start < 0:
@@ -110,6 +113,7 @@ def main():
     ap.add_argument('outdir')
     ap.add_argument('--lang', default='en', choices=['en', 'tr'])
     ap.add_argument('--check-only', action='store_true')
+    ap.add_argument('--scenes', default=','.join(SCENES), help='comma-separated subset of: ' + ', '.join(SCENES))
     args = ap.parse_args()
     os.makedirs(args.outdir, exist_ok=True)
     tmp = tempfile.mkdtemp(prefix='tembrix-shots-')
@@ -118,12 +122,12 @@ def main():
         if args.check_only:
             return 0 if ok else 1
         for theme in ('light', 'dark'):
-            for scene in SCENES:
-                url = page_copy(tmp, {'game': scene}, theme, True)
+            for scene in args.scenes.split(','):
+                url = page_copy(tmp, {'game': scene}, theme, True, args.lang)
                 png = os.path.join(os.path.abspath(args.outdir), '%s-%s-%s.png' % (scene, theme, args.lang))
                 run(args, tmp, url, ['--screenshot=' + png])
                 print('wrote', png if os.path.exists(png) else '(missing) ' + png)
-        url = page_copy(tmp, {'game': 'lobby'}, 'light', False)
+        url = page_copy(tmp, {'game': 'lobby'}, 'light', False, args.lang)
         png = os.path.join(os.path.abspath(args.outdir), 'browser-lobby-light-%s.png' % args.lang)
         run(args, tmp, url, ['--screenshot=' + png])
         print('wrote', png)

@@ -21,6 +21,7 @@
       s.food = { x: 13, y: 6 }; s.score = 80; s.eaten = 8;
       document.querySelector('.snake-hint').hidden = true;
       inst().draw();
+      inst().stats && U.shell.open('snake');
     },
     mines: function () {
       U.shell.open('mines');
@@ -48,6 +49,7 @@
     lobby: function () {
       U.shell.open('connect4');
       inst().setMode('lan');
+      if (!window.webkit) return;
       window.__lan({ ev: 'peers', list: ['Studio #7', unescape(encodeURIComponent('Ayşe’nin Bilgisayarı #42'))] });
       window.__lan({ ev: 'error', text: 'Peer not found' });
     },

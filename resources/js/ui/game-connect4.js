@@ -162,7 +162,7 @@
         el('div', { class: 'lobby-status' + (hosting ? ' live' : '') }, [el('span', { class: 'dot' }), el('span', { text: line })]),
         el('div', { class: 'lobby-actions' }, [
           el('button', { class: 'btn primary', disabled: hosting, onclick: function () { U.lan.cmd('host'); } }, [t('lanHost')]),
-          el('button', { class: 'btn', disabled: st.phase === 'idle' && !st.joining, onclick: function () { U.lan.cmd('leave'); U.lan.cmd('browse'); } }, [t('lanLeave')])
+          el('button', { class: 'btn', disabled: !hosting && !st.joining, onclick: function () { U.lan.cmd('leave'); U.lan.cmd('browse'); } }, [t('lanLeave')])
         ]),
         el('h4', { text: t('lanPeers') }), peers,
         st.errors.length ? el('ul', { class: 'errors', role: 'alert' }, st.errors.map(function (e) { return el('li', { text: e }); })) : null
