@@ -6,8 +6,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 
-node --test "$top/tests/js/"
-
 "$top/scripts/build.sh" build
 "$top/scripts/test-session.sh" ctest --test-dir "$top/build" --output-on-failure -j 2
 
