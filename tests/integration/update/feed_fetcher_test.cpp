@@ -129,10 +129,8 @@ TEST_F(FeedFetch, CertificateMustBeTrusted) {
 }
 
 TEST_F(FeedFetch, CertificateForAnotherHostIsRefused) {
-  // The certificate names 127.0.0.1 and localhost only.
-  const std::string address = server_->trusted("/newer");
-  const std::string otherName = "https://127.0.0.2" + address.substr(address.find(':', 6));
-  const Result result = fetch(otherName, server_->caFile());
+  // Signed by the test CA, but for updates.example.org, not 127.0.0.1.
+  const Result result = fetch(server_->misnamed("/newer"), server_->caFile());
   EXPECT_TRUE(result.delivered);
   EXPECT_FALSE(result.answer);
 }
@@ -175,7 +173,8 @@ TEST_F(FeedFetch, NothingArrivesAfterTheFetcherIsGone) {
     const char* path;
     std::chrono::milliseconds runBefore;
   } cases[] = {
-      {"/stall", 300ms},  // connected, waiting for the answer
+      {"/stall", 300ms},       // connected, waiting for the answer
+      {"/stall-body", 300ms},  // reading a body that does not come
       {"/newer", 0ms},    // not even connected yet
   };
   for (const auto& c : cases) {
