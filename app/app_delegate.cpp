@@ -39,6 +39,7 @@ AppDelegate::~AppDelegate() {
 void AppDelegate::applicationDidFinishLaunching() {
   GObjectPtr<GDBusConnection> bus;
   if (GApplication* app = G_APPLICATION(application_)) bus = retain(g_application_get_dbus_connection(app));
+  if (!bus) bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   TrayIcon::Callbacks clicks;
   clicks.activate = [this](std::optional<Point> at, guint32 time) { statusClicked(at, time); };
   clicks.contextMenu = [this](std::optional<Point> at, guint32 time) { statusContextMenu(at, time); };

@@ -18,6 +18,7 @@
 #include "game/defaults_store.h"
 #include "game/game_view.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/page_probe.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrix {
@@ -135,7 +136,7 @@ class ScoreCardsOnTheDesktop : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     suiteHome = new test::TempHome;
-    g_setenv("TEMBRIX_RESOURCE_DIR", TEMBRIX_FIXTURE_PAGE, TRUE);
+    g_setenv("TEMBRIX_RESOURCE_DIR", TEMBRIX_SOURCE_DIR "/tests/fixtures/page", TRUE);
     defaults = new DefaultsStore(suiteHome->configHome() / "tembrix" / "defaults");
     appearance = new AppearanceSetter;
     game = new std::shared_ptr<GameView>(std::make_shared<GameView>(*defaults, *appearance));
@@ -157,7 +158,7 @@ class ScoreCardsOnTheDesktop : public testing::Test {
   void SetUp() override {
     useDesktop(home / "Desktop");
     fs::create_directories(home / "Desktop");
-    evaluateForText("window.__seen.toasts = []; ''");
+    test::evaluateInPage((*game)->webView(), "window.__seen.toasts = []");
   }
 
   void TearDown() override { shellTurkish = false; }
@@ -173,30 +174,8 @@ class ScoreCardsOnTheDesktop : public testing::Test {
     handleCardMessage(message, [](const std::string& script) { (*game)->evaluate(script); });
   }
 
-  // The page's answer to a script; queued after every earlier script, so
-  // toasts sent before it have been shown.
-  static std::string evaluateForText(const std::string& script) {
-    struct Result {
-      bool done = false;
-      std::string text;
-    } result;
-    webkit_web_view_evaluate_javascript(
-        (*game)->webView(), script.c_str(), -1, nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* async, gpointer data) {
-          auto* r = static_cast<Result*>(data);
-          GError* error = nullptr;
-          auto value = adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async,
-                                                                        &error));
-          GErrorPtr owned(error);
-          if (value) r->text = GCharPtr(jsc_value_to_string(value.get())).get();
-          r->done = true;
-        },
-        &result);
-    EXPECT_TRUE(test::runUntil([&] { return result.done; }));
-    return result.text;
-  }
-
-  json toasts() { return json::parse(evaluateForText("JSON.stringify(window.__seen.toasts)")); }
+  // Read after every script sent before it, so those toasts have been shown.
+  json toasts() { return test::evaluateInPage((*game)->webView(), "window.__seen.toasts"); }
 
   static inline test::TempHome* suiteHome = nullptr;
   static inline DefaultsStore* defaults = nullptr;
