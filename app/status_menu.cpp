@@ -42,7 +42,7 @@ std::vector<MenuEntry> buildStatusMenu(const std::string& version,
   menu.push_back(item(L("Rekorları sıfırla", "Reset High Scores"), MenuAction::ResetScores));
   menu.push_back(separator());
   MenuEntry quit = item(L("Çıkış", "Quit Tembrix"), MenuAction::Quit);
-  quit.keyEquivalent = "q";
+  quit.keyEquivalent.push_back('q');  // with Control
   menu.push_back(std::move(quit));
   return menu;
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "update/web_address.h"
+#include "common/web_address.h"
 
 namespace tembrix {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "app/language.h"
 #include "update/version_compare.h"
-#include "update/web_address.h"
+#include "common/web_address.h"
 
 namespace tembrix {
 

@@ -32,8 +32,10 @@ TEST_F(Shell, RegistersWithTheTrayHostAndTogglesThePopupAtTheClick) {
   EXPECT_EQ(height, 760);
   EXPECT_EQ(x, 700 - 460 / 2);
   EXPECT_EQ(y, 30);
-  // The page has the keyboard focus.
-  EXPECT_TRUE(gtk_widget_has_focus(GTK_WIDGET(webView())));
+  // The page has the keyboard focus: a key typed now reaches it.
+  EXPECT_TRUE(runUntil([&] { return gtk_widget_has_focus(GTK_WIDGET(webView())); }));
+  ASSERT_TRUE(g_spawn_command_line_sync("xdotool key x", nullptr, nullptr, nullptr, nullptr));
+  EXPECT_TRUE(waitForPage(webView(), "window.__seen.keys.includes('x')"));
 
   host.click(item, "Activate", 700, 30);
   ASSERT_TRUE(runUntil([&] { return !popupVisible(); }));

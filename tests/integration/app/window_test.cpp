@@ -45,7 +45,7 @@ TEST_F(Window, DetachAndAttachMoveTheRunningPage) {
   EXPECT_EQ(height, 780);
   EXPECT_FALSE(gtk_window_get_skip_taskbar_hint(window));
   EXPECT_TRUE(gtk_window_get_resizable(window));
-  EXPECT_TRUE(gtk_widget_has_focus(GTK_WIDGET(webView())));
+  EXPECT_TRUE(runUntil([&] { return gtk_widget_has_focus(GTK_WIDGET(webView())); }));
   EXPECT_EQ(page("window.__seen.windowModes"), nlohmann::json::parse("[true]"));
   expectStillRunning();
   expectSamePage();
@@ -61,7 +61,7 @@ TEST_F(Window, DetachAndAttachMoveTheRunningPage) {
   ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
   EXPECT_EQ(delegate->popover().content(), GTK_WIDGET(webView()));
   ASSERT_TRUE(runUntil([&] { return activeWindow() == xid(delegate->popover().window()); }));
-  EXPECT_TRUE(gtk_widget_has_focus(GTK_WIDGET(webView())));
+  EXPECT_TRUE(runUntil([&] { return gtk_widget_has_focus(GTK_WIDGET(webView())); }));
   EXPECT_EQ(page("window.__seen.windowModes"), nlohmann::json::parse("[true,false]"));
   expectStillRunning();
   expectSamePage();

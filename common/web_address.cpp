@@ -1,4 +1,4 @@
-#include "update/web_address.h"
+#include "common/web_address.h"
 
 #include <glib.h>
 

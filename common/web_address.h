@@ -1,4 +1,4 @@
-// Which addresses the update check will fetch or hand to the browser.
+// Which addresses are web addresses that may be fetched or handed to the browser.
 #pragma once
 
 #include <string_view>
@@ -7,7 +7,7 @@ namespace tembrix {
 
 // True for an absolute http or https address with a host. Anything else
 // (another scheme, a relative or malformed address) is refused, so a feed
-// cannot make the desktop open a file, a script or another application.
+// or the page cannot make the desktop open a file, a script or another app.
 bool isWebAddress(std::string_view address);
 
 }  // namespace tembrix
