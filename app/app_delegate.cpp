@@ -1,6 +1,8 @@
 #include "app/app_delegate.h"
 
+#include "app/autostart.h"
 #include "app/language.h"
+#include "app/url_callback.h"
 #include "app/x11_time.h"
 #include "game/best_record.h"
 #include "game/uri_launcher.h"
@@ -52,11 +54,15 @@ void AppDelegate::applicationDidFinishLaunching() {
       [this](MenuAction action) { menuAction(action); }, std::move(clicks));
 
   game_->loadViewIfNeeded();
+  std::weak_ptr<bool> alive = alive_;
+  game_->onPageLoaded = [this, alive] {
+    if (alive.expired() || !pendingCallbackUrl_) return;
+    handOverCallbackUrl(*std::exchange(pendingCallbackUrl_, std::nullopt));
+  };
 
   popover_->setContent(game_->widget());
   popover_->onShown = [this] { popoverDidShow(); };
 
-  std::weak_ptr<bool> alive = alive_;
   game_->onClose = [this, alive] {
     if (!alive.expired()) closeGame();
   };
@@ -112,7 +118,7 @@ void AppDelegate::statusContextMenu(std::optional<Point> at, guint32) {
 }
 
 std::vector<MenuEntry> AppDelegate::statusMenuEntries() const {
-  return buildStatusMenu(TEMBRIX_VERSION, updateVersion_, false);
+  return buildStatusMenu(TEMBRIX_VERSION, updateVersion_, launchAtLoginEnabled());
 }
 
 void AppDelegate::menuAction(MenuAction action) {
@@ -205,7 +211,27 @@ void AppDelegate::windowWillClose(GtkWidget* window) {
 
 void AppDelegate::popoverDidShow() { game_->focus(); }
 
-void AppDelegate::openURLs(const std::vector<std::string>&) {}
+void AppDelegate::openURLs(const std::vector<std::string>& urls) {
+  auto url = chooseCallbackUrl(urls);
+  if (!url) return;
+  if (!game_->pageLoaded()) {
+    pendingCallbackUrl_ = std::move(*url);  // the latest one wins
+    return;
+  }
+  handOverCallbackUrl(*url);
+}
+
+void AppDelegate::handOverCallbackUrl(const std::string& url) {
+  game_->evaluate(authCallbackScript(url));
+  if (gameWindow_) {
+    present(gameWindow(), 0);
+  } else if (statusItem_ && !popover_->isShown()) {
+    popover_->showAt(std::nullopt, 0);
+  } else if (popover_->isShown()) {
+    present(popover_->window(), 0);
+  }
+  game_->focus();
+}
 
 void AppDelegate::checkForUpdates(bool manual) {
   const UpdateSettings settings = updateSettings();
@@ -235,9 +261,9 @@ void AppDelegate::openUpdate() {
   if (updateURL_) openWithDefaultHandler(*updateURL_);
 }
 
-void AppDelegate::setLaunchAtLogin(bool) {}
+void AppDelegate::setLaunchAtLogin(bool on) { tembrix::setLaunchAtLogin(on); }
 
-void AppDelegate::toggleLaunchAtLogin() {}
+void AppDelegate::toggleLaunchAtLogin() { setLaunchAtLogin(!launchAtLoginEnabled()); }
 
 void AppDelegate::resetScores() {
   defaults_.remove(bestKey);

@@ -64,6 +64,7 @@ class AppDelegate {
   void menuAction(MenuAction action);
   void present(GtkWindow* window, guint32 time);
   void dropGameWindow();
+  void handOverCallbackUrl(const std::string& url);
 
   // Fields in the order the shell builds them.
   std::unique_ptr<TrayIcon> statusItem_;
@@ -79,6 +80,8 @@ class AppDelegate {
   AppearanceSetter appearance_;
   MenuPopup menuPopup_;
   std::unique_ptr<FeedFetcher> updateFetcher_;
+  // A sign-in URL that came before the page had loaded, handed over once it has.
+  std::optional<std::string> pendingCallbackUrl_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -10,6 +10,7 @@
 
 #include "app/app_delegate.h"
 #include "app/language.h"
+#include "game/card_sink.h"
 #include "game/defaults_store.h"
 
 namespace {
@@ -38,6 +39,8 @@ int onCommandLine(GApplication*, GApplicationCommandLine* commandLine, gpointer)
 }
 
 void onShutdown(GApplication*, gpointer) {
+  // Hand a copied score card to a clipboard manager while the display is open.
+  tembrix::storeClipboardForQuit();
   delegate.reset();
   defaults.reset();
 }

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "game/best_record.h"
+#include "game/card_sink.h"
 #include "game/game_web_view.h"
 #include "game/resource_location.h"
 #include "game/uri_launcher.h"
@@ -100,8 +101,9 @@ void GameView::loadViewIfNeeded() {
 }
 
 void GameView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  if (event != WEBKIT_LOAD_FINISHED) return;
   auto* game = static_cast<GameView*>(self);
+  if (event == WEBKIT_LOAD_STARTED) game->pageLoaded_ = false;
+  if (event != WEBKIT_LOAD_FINISHED) return;
   game->pageLoaded_ = true;
   if (game->onPageLoaded) game->onPageLoaded();
 }
@@ -154,7 +156,9 @@ void GameView::attach() {
 
 void GameView::openUri(const std::string& uri) { openWithDefaultHandler(uri); }
 
-void GameView::card(const nlohmann::json&) {}
+void GameView::card(const nlohmann::json& object) {
+  handleCardMessage(object, [this](const std::string& script) { evaluate(script); });
+}
 
 void GameView::lan(const nlohmann::json&) {}
 

@@ -47,8 +47,8 @@ class GameView : public BridgeEdges, public std::enable_shared_from_this<GameVie
   // for every later load of the page.
   void injectEmptyRecord();
 
-  // Whether the page has finished its first load, and a callback run each
-  // time a load finishes.
+  // Whether the page has finished loading (false again while it reloads),
+  // and a callback run each time a load finishes.
   bool pageLoaded() const { return pageLoaded_; }
   std::function<void()> onPageLoaded;
 

@@ -56,3 +56,30 @@ TEST_F(Menu, ResetHighScoresEmptiesTheRecordForEveryLaterLoad) {
 
 }  // namespace
 }  // namespace tembrix::test
+
+namespace tembrix::test {
+namespace {
+
+TEST_F(Menu, OpenAtLoginFollowsTheAutostartEntry) {
+  const auto entry = std::filesystem::path(g_get_user_config_dir()) / "autostart" / "tembrix.desktop";
+  std::filesystem::remove(entry);
+  const int id = idOf("Open at Login");
+  EXPECT_EQ(host.menu(item)[3].toggleState, 0);
+
+  host.activateMenuItem(item, id);
+  ASSERT_TRUE(runUntil([&] { return std::filesystem::exists(entry); }));
+  EXPECT_EQ(host.menu(item)[3].toggleState, 1);
+
+  // Switched off elsewhere (the desktop's own settings): the menu reads it anew.
+  writeFile(entry, readFile(entry) + "Hidden=true\n");
+  EXPECT_EQ(host.menu(item)[3].toggleState, 0);
+
+  host.activateMenuItem(item, id);  // not enabled, so this registers again
+  ASSERT_TRUE(runUntil([&] { return host.menu(item)[3].toggleState == 1; }));
+  host.activateMenuItem(item, id);
+  EXPECT_TRUE(runUntil([&] { return !std::filesystem::exists(entry); }));
+  EXPECT_EQ(host.menu(item)[3].toggleState, 0);
+}
+
+}  // namespace
+}  // namespace tembrix::test

@@ -5,7 +5,7 @@
 
 namespace tembrix::test {
 
-void ShellFixture::startShell(std::optional<std::string> record, const char* page) {
+void ShellFixture::startShell(std::optional<std::string> record, const char* page, bool waitForLoad) {
   const std::string fixtures = std::string(TEMBRIX_SOURCE_DIR) + "/tests/fixtures/";
   g_setenv("TEMBRIX_RESOURCE_DIR", (fixtures + page).c_str(), TRUE);
   store = std::make_unique<DefaultsStore>(dir.path() / "defaults.json");
@@ -16,7 +16,7 @@ void ShellFixture::startShell(std::optional<std::string> record, const char* pag
   ASSERT_TRUE(g_application_register(G_APPLICATION(application), nullptr, nullptr));
   delegate = std::make_unique<AppDelegate>(application, *store);
   delegate->applicationDidFinishLaunching();
-  waitForPageReady();
+  if (waitForLoad) waitForPageReady();
 }
 
 void ShellFixture::waitForPageReady() {

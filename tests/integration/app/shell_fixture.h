@@ -21,7 +21,8 @@ namespace tembrix::test {
 class ShellFixture : public testing::Test {
  protected:
   // Starts the shell; `record` is stored as the best-scores record first.
-  void startShell(std::optional<std::string> record = std::nullopt, const char* page = "page");
+  void startShell(std::optional<std::string> record = std::nullopt, const char* page = "page",
+                  bool waitForLoad = true);
   void TearDown() override;
 
   WebKitWebView* webView() { return delegate->game().webView(); }
