@@ -1,4 +1,4 @@
-// LAN wire framing (Part 3.2): a frame is the compact UTF-8 JSON text of one
+// LAN wire framing: a frame is the compact UTF-8 JSON text of one
 // object or array followed by the byte 0x0A.
 #pragma once
 

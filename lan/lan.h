@@ -1,4 +1,4 @@
-// LAN play (Parts 3.1 and 3.2): links two instances on the local network.
+// LAN play: links two instances on the local network.
 // One hosts (a TCP listener advertised by DNS-SD as "_tembrix._tcp" under
 // myName), the other browses, shows the page the names it finds and joins
 // one; the link is one TCP connection carrying newline-framed JSON.

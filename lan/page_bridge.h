@@ -1,4 +1,4 @@
-// The LAN page bridge (Part 3.3): the page's "lan" commands become calls on
+// The LAN page bridge: the page's "lan" commands become calls on
 // LAN, and LAN events become calls of the page's window.__lan.
 #pragma once
 
@@ -25,7 +25,7 @@ void handleLanCommand(LAN& lan, const nlohmann::json& command,
 // when the event cannot be serialised.
 std::optional<std::string> lanEventScript(const nlohmann::json& event);
 
-// Standard base64 (RFC 4648 alphabet, padded, no line breaks).
+// Standard base64 (GLib: RFC 4648 alphabet, padded, no line breaks).
 std::string base64Encode(std::string_view bytes);
 
 }  // namespace tembrix

@@ -1,4 +1,4 @@
-// The platform parts that LAN (Part 3.1) relies on, as small abstract
+// The platform parts that LAN relies on, as small abstract
 // interfaces: a listener with an advertised service, a service browser, and a
 // connection. The real ones are Avahi and GIO (lan/avahi_gio_platform.h);
 // tests put in-memory stand-ins in their place.
