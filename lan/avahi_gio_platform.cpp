@@ -84,6 +84,8 @@ class AvahiSession {
     }
   }
   AvahiClient* running() const { return running_ ? client_ : nullptr; }
+  // No daemon to talk to (as opposed to one still registering its host name).
+  bool down() const { return down_now_; }
   const std::string& downText() const { return down_; }
 
   std::size_t observe(Observer observer) {
@@ -93,13 +95,23 @@ class AvahiSession {
   void unobserve(std::size_t id) { observers_.erase(id); }
 
  private:
+  // A plain client first: it fails at once with "Daemon not running" when
+  // there is no daemon. Only then is a waiting client (AVAHI_CLIENT_NO_FAIL)
+  // made, which stays in CONNECTING until the daemon appears; a waiting client
+  // from the start would look "not running" for a moment even with a daemon.
   void makeClient() {
     int error = 0;
-    AvahiClient* client =
-        avahi_client_new(avahi_glib_poll_get(poll_), AVAHI_CLIENT_NO_FAIL, &AvahiSession::onState, this, &error);
+    creating_ = true;
+    AvahiClient* client = avahi_client_new(avahi_glib_poll_get(poll_), static_cast<AvahiClientFlags>(0),
+                                           &AvahiSession::onState, this, &error);
+    if (!client && error == AVAHI_ERR_NO_DAEMON) {
+      client = avahi_client_new(avahi_glib_poll_get(poll_), AVAHI_CLIENT_NO_FAIL, &AvahiSession::onState, this,
+                                &error);
+    }
+    creating_ = false;
+    client_ = client;
     if (!client) {
       // No bus at all: try again in a while.
-      client_ = nullptr;
       setDown(avahi_strerror(error));
       retry_.reset(g_timeout_add_seconds(
           2,
@@ -110,9 +122,7 @@ class AvahiSession {
             return G_SOURCE_REMOVE;
           },
           this));
-      return;
     }
-    client_ = client;
   }
 
   static void onState(AvahiClient* client, AvahiClientState state, void* data) {
@@ -121,11 +131,13 @@ class AvahiSession {
     switch (state) {
       case AVAHI_CLIENT_S_RUNNING:
         self->running_ = true;
+        self->down_now_ = false;
         self->notify(true, {});
         break;
       case AVAHI_CLIENT_S_REGISTERING:
       case AVAHI_CLIENT_S_COLLISION:
         // The daemon is (re)registering its host name; services wait for it.
+        self->down_now_ = false;
         if (self->running_) {
           self->running_ = false;
           self->notify(false, {});
@@ -135,6 +147,7 @@ class AvahiSession {
         self->setDown(avahi_strerror(AVAHI_ERR_NO_DAEMON));
         break;
       case AVAHI_CLIENT_FAILURE:
+        if (self->creating_) break;  // avahi_client_new returns nothing and says why
         self->setDown(clientErrorText(client));
         // Observers have dropped their Avahi objects; the client itself is
         // freed and made anew outside its own callback.
@@ -154,6 +167,7 @@ class AvahiSession {
 
   void setDown(const std::string& text) {
     running_ = false;
+    down_now_ = true;
     down_ = text;
     notify(false, text);
   }
@@ -172,7 +186,9 @@ class AvahiSession {
   AvahiGLibPoll* poll_;
   AvahiClient* client_ = nullptr;
   bool started_ = false;
+  bool creating_ = false;
   bool running_ = false;
+  bool down_now_ = false;
   std::string down_ = avahi_strerror(AVAHI_ERR_NO_DAEMON);
   std::map<std::size_t, Observer> observers_;
   std::size_t nextId_ = 1;
@@ -207,7 +223,10 @@ class GioConnection : public Connection {
       return;
     }
     observer_ = session_->observe([this](bool running, const std::string& text) {
-      if (!running && resolver_) {
+      if (running && waiting_) {
+        waiting_ = false;
+        resolve();
+      } else if (!running && resolver_) {
         avahi_service_resolver_free(resolver_);
         resolver_ = nullptr;
         fail(text.empty() ? session_->downText() : text);
@@ -297,7 +316,11 @@ class GioConnection : public Connection {
   void resolve() {
     AvahiClient* client = session_->running();
     if (!client) {
-      fail(session_->downText());
+      if (session_->down()) {
+        fail(session_->downText());
+      } else {
+        waiting_ = true;  // the daemon is registering; resolve once it runs
+      }
       return;
     }
     resolver_ = avahi_service_resolver_new(client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, target_.name.c_str(),
@@ -452,6 +475,7 @@ class GioConnection : public Connection {
   AvahiServiceResolver* resolver_ = nullptr;
   std::size_t observer_ = 0;
   bool ipv4Tried_ = false;
+  bool waiting_ = false;
   bool connected_ = false;
   bool closed_ = false;
   bool writeBroken_ = false;
@@ -492,8 +516,8 @@ class GioListener : public Listener {
     observer_ = session_->observe([this](bool running, const std::string& text) { onSession(running, text); });
     session_->ensure();
     if (AvahiClient* client = session_->running()) {
-      if (!group_) advertise(client);
-    } else if (!reportedDown_) {
+      if (!attempted_) advertise(client);
+    } else if (session_->down() && !reportedDown_) {
       reportedDown_ = true;
       report(State::failed, session_->downText());
     }
@@ -525,9 +549,10 @@ class GioListener : public Listener {
   void onSession(bool running, const std::string& text) {
     if (running) {
       reportedDown_ = false;
-      if (!group_) advertise(session_->running());
+      if (!attempted_) advertise(session_->running());
       return;
     }
+    attempted_ = false;
     withdraw();
     if (!text.empty() && !reportedDown_) {
       reportedDown_ = true;
@@ -535,7 +560,10 @@ class GioListener : public Listener {
     }
   }
 
+  // Once per run of the daemon: a name that collides is not tried again
+  // until the daemon comes back or host() makes a new listener.
   void advertise(AvahiClient* client) {
+    attempted_ = true;
     group_ = avahi_entry_group_new(client, &GioListener::onGroup, this);
     if (!group_) {
       report(State::failed, clientErrorText(client));
@@ -594,6 +622,7 @@ class GioListener : public Listener {
   guint16 port_;
   AvahiEntryGroup* group_ = nullptr;
   std::size_t observer_ = 0;
+  bool attempted_ = false;
   bool reportedDown_ = false;
   StateHandler state_;
   ConnectionHandler incoming_;
@@ -618,8 +647,8 @@ class AvahiBrowser : public Browser {
     observer_ = session_->observe([this](bool running, const std::string& text) { onSession(running, text); });
     session_->ensure();
     if (AvahiClient* client = session_->running()) {
-      if (!browser_) browse(client);
-    } else if (!reportedDown_) {
+      if (!attempted_) browse(client);
+    } else if (session_->down() && !reportedDown_) {
       reportedDown_ = true;
       report(State::failed, session_->downText());
     }
@@ -644,9 +673,10 @@ class AvahiBrowser : public Browser {
   void onSession(bool running, const std::string& text) {
     if (running) {
       reportedDown_ = false;
-      if (!browser_) browse(session_->running());
+      if (!attempted_) browse(session_->running());
       return;
     }
+    attempted_ = false;
     if (browser_) {
       avahi_service_browser_free(browser_);
       browser_ = nullptr;
@@ -661,6 +691,7 @@ class AvahiBrowser : public Browser {
   }
 
   void browse(AvahiClient* client) {
+    attempted_ = true;
     browser_ = avahi_service_browser_new(client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, type_.c_str(), nullptr,
                                          static_cast<AvahiLookupFlags>(0), &AvahiBrowser::onEvent, this);
     if (!browser_) report(State::failed, clientErrorText(client));
@@ -723,6 +754,7 @@ class AvahiBrowser : public Browser {
   std::string type_;
   AvahiServiceBrowser* browser_ = nullptr;
   std::size_t observer_ = 0;
+  bool attempted_ = false;
   bool reportedDown_ = false;
   std::map<Key, std::set<std::pair<AvahiIfIndex, AvahiProtocol>>> instances_;
   std::vector<Key> order_;

@@ -8,7 +8,9 @@
 #   scripts/lan-test-services.sh COMMAND [ARGS...]
 #
 # Needs root (or CAP_SYS_ADMIN) for unshare. Inside, TEMBRIX_LAN_SERVICES=1 is
-# set so that the tests that need a real avahi-daemon know they can run.
+# set so that the tests that need a real avahi-daemon know they can run, and
+# TEMBRIX_AVAHI_CONF names the daemon configuration (tests that stop and
+# restart the daemon use it).
 set -euo pipefail
 
 if [ $# -eq 0 ]; then
@@ -24,6 +26,9 @@ unset TEMBRIX_LAN_INNER
 conf=$(mktemp -d /tmp/tembrix-lan-XXXXXX)
 dbus_pid="" avahi_pid=""
 stop_services() {
+  # A test may have restarted the daemon: the pid file names the current one.
+  current=$(cat /run/avahi-daemon/pid 2>/dev/null || true)
+  [ -n "$current" ] && avahi_pid=$current
   if [ -n "$avahi_pid" ]; then kill "$avahi_pid" 2>/dev/null || true; fi
   if [ -n "$dbus_pid" ]; then kill "$dbus_pid" 2>/dev/null || true; fi
   for _ in $(seq 50); do
@@ -75,7 +80,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 
-export TEMBRIX_LAN_SERVICES=1
+export TEMBRIX_LAN_SERVICES=1 TEMBRIX_AVAHI_CONF="$conf/avahi-daemon.conf"
 export DBUS_SYSTEM_BUS_ADDRESS=unix:path=/run/dbus/system_bus_socket
 status=0
 "$@" || status=$?
