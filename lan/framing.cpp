@@ -97,39 +97,43 @@ std::optional<json> parseFrameBody(std::string_view body) {
   }
 }
 
-void FrameReader::append(std::string_view bytes) {
-  if (start_ > 0) {
-    // Drop the frames already handed out; only a partial frame moves.
-    data_.erase(0, start_);
-    scanned_ -= start_;
-    start_ = 0;
+void FrameReader::dropHandedOut() {
+  if (handedOut_) {
+    partial_.clear();
+    handedOut_ = false;
   }
-  data_.append(bytes);
+}
+
+void FrameReader::append(std::string_view bytes) {
+  dropHandedOut();
+  if (!input_.empty()) partial_.append(input_);  // only if the caller skipped next()
+  input_ = bytes;
 }
 
 std::optional<std::string_view> FrameReader::next() {
-  const std::size_t from = scanned_ > start_ ? scanned_ : start_;
-  if (from >= data_.size()) {
-    scanned_ = data_.size();
-    return std::nullopt;
-  }
-  const void* lf = std::memchr(data_.data() + from, '\n', data_.size() - from);
+  dropHandedOut();
+  if (input_.empty()) return std::nullopt;
+  const void* lf = std::memchr(input_.data(), '\n', input_.size());
   if (!lf) {
-    scanned_ = data_.size();
+    partial_.append(input_);
+    input_ = {};
     return std::nullopt;
   }
-  const std::size_t end = static_cast<const char*>(lf) - data_.data();
-  std::string_view body(data_.data() + start_, end - start_);
-  start_ = end + 1;
-  scanned_ = start_;
-  return body;
+  const std::size_t end = static_cast<const char*>(lf) - input_.data();
+  std::string_view body = input_.substr(0, end);
+  input_.remove_prefix(end + 1);
+  if (partial_.empty()) return body;
+  // The end of a frame that began in an earlier read.
+  partial_.append(body);
+  handedOut_ = true;
+  return std::string_view(partial_);
 }
 
 void FrameReader::clear() {
-  data_.clear();
-  data_.shrink_to_fit();
-  start_ = 0;
-  scanned_ = 0;
+  partial_.clear();
+  partial_.shrink_to_fit();
+  input_ = {};
+  handedOut_ = false;
 }
 
 }  // namespace tembrix::lan

@@ -34,25 +34,32 @@ std::optional<std::string> encodeFrame(const nlohmann::json& value);
 // a bare scalar, invalid JSON or UTF-8, nesting deeper than maxJsonDepth).
 std::optional<nlohmann::json> parseFrameBody(std::string_view body);
 
-// The receive buffer: bytes received and not yet cut into frames. Its front
-// is always the start of a frame. Consumed frames are dropped lazily (at the
-// next append), and the search for a line feed never looks at the same bytes
-// twice, so the cost per byte stays constant however frames are split.
+// The receive buffer: bytes received and not yet cut into frames. Frames
+// that lie whole inside one read are cut straight out of that read; only a
+// frame split over reads is gathered in a buffer of its own. The search for
+// a line feed never looks at the same bytes twice, so the cost per byte stays
+// constant however frames are split.
 class FrameReader {
  public:
+  // Takes the bytes of one read. They must stay valid until next() has
+  // returned nullopt or clear() was called (the read loop cuts all frames of
+  // a read within the read's completion).
   void append(std::string_view bytes);
   // The body of the next complete frame, valid until the next call of any
-  // member; nullopt when no complete frame is left.
+  // member; nullopt when no complete frame is left (the rest of the read is
+  // then kept as the partial frame).
   std::optional<std::string_view> next();
-  // Bytes waiting that do not yet form a complete frame (after next() has
-  // returned nullopt, this is the partial frame at the front).
-  std::size_t pending() const { return data_.size() - start_; }
+  // Bytes waiting that do not yet form a complete frame, once next() has
+  // returned nullopt.
+  std::size_t pending() const { return (handedOut_ ? 0 : partial_.size()) + input_.size(); }
   void clear();
 
  private:
-  std::string data_;
-  std::size_t start_ = 0;    // front of the first frame not yet handed out
-  std::size_t scanned_ = 0;  // no 0x0A in [start_, scanned_)
+  void dropHandedOut();
+
+  std::string partial_;      // the front of a frame split over reads (no 0x0A in it)
+  std::string_view input_;   // the rest of the current read, not yet cut
+  bool handedOut_ = false;   // partial_ holds the body handed out last
 };
 
 }  // namespace tembrix::lan
