@@ -19,6 +19,11 @@ bool isWebUrl(std::string_view text) {
   if (colon == std::string_view::npos) return false;
   const std::string_view scheme = text.substr(0, colon);
   if (scheme != "https" && scheme != "http") return false;
+  // A URL holds no spaces or control characters (GUri lets some through).
+  if (std::any_of(text.begin(), text.end(),
+                  [](unsigned char c) { return c <= 0x20 || c == 0x7f; })) {
+    return false;
+  }
   const std::string owned(text);
   GUri* uri = g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, nullptr);
   if (!uri) return false;

@@ -1,0 +1,224 @@
+#include "app/app_delegate.h"
+
+#include "app/language.h"
+#include "app/x11_time.h"
+#include "game/best_record.h"
+
+namespace tembrix {
+namespace {
+
+constexpr int kPopoverWidth = 460;
+constexpr int kPopoverHeight = 760;
+constexpr int kWindowWidth = 560;
+constexpr int kWindowHeight = 780;
+constexpr int kWindowMinWidth = 460;
+constexpr int kWindowMinHeight = 560;
+
+constexpr const char* kWindowModeOn = "window.__setWindowMode && window.__setWindowMode(true)";
+constexpr const char* kWindowModeOff = "window.__setWindowMode && window.__setWindowMode(false)";
+constexpr const char* kResetSnippet =
+    "try { localStorage.removeItem('tembrix-best'); } catch(e){} location.reload();";
+constexpr const char* kLaunchAtLoginConfigured = "launchAtLoginConfigured";
+
+}  // namespace
+
+AppDelegate::AppDelegate(GtkApplication* application, DefaultsStore& defaults)
+    : popover_(std::make_unique<Popup>(kPopoverWidth, kPopoverHeight)),
+      application_(application),
+      defaults_(defaults),
+      menuPopup_([this](MenuAction action) { menuAction(action); }) {
+  game_ = std::make_shared<GameView>(defaults_, appearance_);
+}
+
+AppDelegate::~AppDelegate() {
+  *alive_ = false;
+  dropGameWindow();
+  popover_->setContent(nullptr);
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+  GObjectPtr<GDBusConnection> bus;
+  if (GApplication* app = G_APPLICATION(application_)) bus = retain(g_application_get_dbus_connection(app));
+  if (!bus) bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  TrayIcon::Callbacks clicks;
+  clicks.activate = [this](std::optional<Point> at, guint32 time) { statusClicked(at, time); };
+  clicks.contextMenu = [this](std::optional<Point> at, guint32 time) { statusContextMenu(at, time); };
+  statusItem_ = std::make_unique<TrayIcon>(
+      bus.get(), [this] { return statusMenuEntries(); },
+      [this](MenuAction action) { menuAction(action); }, std::move(clicks));
+
+  game_->loadViewIfNeeded();
+
+  popover_->setContent(game_->widget());
+  popover_->onShown = [this] { popoverDidShow(); };
+
+  std::weak_ptr<bool> alive = alive_;
+  game_->onClose = [this, alive] {
+    if (!alive.expired()) closeGame();
+  };
+  game_->onDetach = [this, alive] {
+    if (!alive.expired()) detachToWindow();
+  };
+  checkForUpdates(false);
+  game_->onAttach = [this, alive] {
+    if (!alive.expired()) attachToPopover(true);
+  };
+
+  if (!defaults_.boolForKey(kLaunchAtLoginConfigured)) {
+    setLaunchAtLogin(true);
+    defaults_.setBool(kLaunchAtLoginConfigured, true);
+  }
+}
+
+void AppDelegate::present(GtkWindow* window, guint32 time) {
+  gtk_widget_realize(GTK_WIDGET(window));
+  gtk_window_present_with_time(window, time ? time : presentationTime(GTK_WIDGET(window)));
+}
+
+void AppDelegate::statusClicked(std::optional<Point> at, guint32 time) {
+  if (gameWindow_) {
+    present(gameWindow(), time);
+    game_->focus();
+    return;
+  }
+  if (popover_->isShown()) {
+    popover_->close();
+    return;
+  }
+  // The click on the icon took the focus from the open popup, which has
+  // already hidden itself: this click closed it.
+  if (popover_->justClosedByFocusLoss()) return;
+  popover_->showAt(at, time);
+  game_->focus();
+}
+
+void AppDelegate::statusContextMenu(std::optional<Point> at, guint32) {
+  int x = 0;
+  int y = 0;
+  if (at && (at->x != 0 || at->y != 0)) {
+    x = at->x;
+    y = at->y;
+  } else if (GdkDisplay* display = gdk_display_get_default()) {
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr) {
+      gdk_device_get_position(pointer, nullptr, &x, &y);
+    }
+  }
+  menuPopup_.popupAt(statusMenuEntries(), x, y);
+}
+
+std::vector<MenuEntry> AppDelegate::statusMenuEntries() const {
+  return buildStatusMenu(TEMBRIX_VERSION, updateVersion_, false);
+}
+
+void AppDelegate::menuAction(MenuAction action) {
+  switch (action) {
+    case MenuAction::None: break;
+    case MenuAction::OpenUpdate: openUpdate(); break;
+    case MenuAction::ManualUpdateCheck: manualUpdateCheck(); break;
+    case MenuAction::ToggleLaunchAtLogin: toggleLaunchAtLogin(); break;
+    case MenuAction::ResetScores: resetScores(); break;
+    case MenuAction::Quit: quit(); break;
+  }
+}
+
+void AppDelegate::closeGame() {
+  if (gameWindow_) {
+    attachToPopover(false);
+  } else {
+    popover_->close();
+  }
+}
+
+void AppDelegate::detachToWindow() {
+  if (gameWindow_) {
+    // Already in its own window: bring it forward and tell the page again.
+    present(gameWindow(), 0);
+    game_->focus();
+    game_->evaluate(kWindowModeOn);
+    return;
+  }
+  popover_->close();
+  popover_->setContent(nullptr);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gameWindow_ = GObjectPtr<GtkWidget>(GTK_WIDGET(g_object_ref_sink(window)));
+  gtk_window_set_title(GTK_WINDOW(window), "Tembrix");
+  gtk_window_set_default_size(GTK_WINDOW(window), kWindowWidth, kWindowHeight);
+  GdkGeometry minimum{};
+  minimum.min_width = kWindowMinWidth;
+  minimum.min_height = kWindowMinHeight;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &minimum, GDK_HINT_MIN_SIZE);
+  gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
+  g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget* closing, GdkEvent*, gpointer self) {
+                     static_cast<AppDelegate*>(self)->windowWillClose(closing);
+                     return FALSE;
+                   }),
+                   this);
+  // The popup's minimum size must not carry over into the window.
+  gtk_widget_set_size_request(game_->widget(), -1, -1);
+  gtk_container_add(GTK_CONTAINER(window), game_->widget());
+  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  gtk_widget_show_all(window);
+  present(GTK_WINDOW(window), 0);
+  game_->focus();
+  game_->evaluate(kWindowModeOn);
+}
+
+void AppDelegate::dropGameWindow() {
+  if (!gameWindow_) return;
+  GtkWidget* window = gameWindow_.get();
+  g_signal_handlers_disconnect_matched(window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+  gtk_widget_hide(window);
+  if (gtk_bin_get_child(GTK_BIN(window)) == game_->widget()) {
+    gtk_container_remove(GTK_CONTAINER(window), game_->widget());
+  }
+  gtk_widget_destroy(window);
+  gameWindow_.reset();
+}
+
+void AppDelegate::attachToPopover(bool show) {
+  if (!gameWindow_) return;
+  dropGameWindow();
+  gtk_widget_set_size_request(game_->widget(), kPopoverWidth, kPopoverHeight);
+  popover_->setContent(game_->widget());
+  game_->evaluate(kWindowModeOff);
+  if (show && statusItem_) {
+    popover_->showAt(std::nullopt, 0);
+    game_->focus();
+  }
+}
+
+void AppDelegate::windowWillClose(GtkWidget* window) {
+  if (!gameWindow_ || window != gameWindow_.get()) return;
+  g_signal_handlers_disconnect_matched(window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+  gtk_container_remove(GTK_CONTAINER(window), game_->widget());
+  gameWindow_.reset();  // GTK destroys the window itself after this handler
+  gtk_widget_set_size_request(game_->widget(), kPopoverWidth, kPopoverHeight);
+  popover_->setContent(game_->widget());
+  game_->evaluate(kWindowModeOff);
+}
+
+void AppDelegate::popoverDidShow() { game_->focus(); }
+
+void AppDelegate::openURLs(const std::vector<std::string>&) {}
+
+void AppDelegate::checkForUpdates(bool) {}
+
+void AppDelegate::manualUpdateCheck() { checkForUpdates(true); }
+
+void AppDelegate::openUpdate() {}
+
+void AppDelegate::setLaunchAtLogin(bool) {}
+
+void AppDelegate::toggleLaunchAtLogin() {}
+
+void AppDelegate::resetScores() {
+  defaults_.remove(bestKey);
+  game_->injectEmptyRecord();
+  game_->evaluate(kResetSnippet);
+}
+
+void AppDelegate::quit() { g_application_quit(G_APPLICATION(application_)); }
+
+}  // namespace tembrix

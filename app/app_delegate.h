@@ -1,0 +1,82 @@
+// The application shell: the tray icon, the popup and the detached window
+// that hold the one game view, the status menu and its actions.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/popup.h"
+#include "app/tray/menu_popup.h"
+#include "app/tray/tray_icon.h"
+#include "common/glib_ptr.h"
+#include "game/appearance.h"
+#include "game/defaults_store.h"
+#include "game/game_view.h"
+
+namespace tembrix {
+
+class AppDelegate {
+ public:
+  AppDelegate(GtkApplication* application, DefaultsStore& defaults);
+  ~AppDelegate();
+  AppDelegate(const AppDelegate&) = delete;
+  AppDelegate& operator=(const AppDelegate&) = delete;
+
+  // Runs once the application has started: tray icon, game view, callbacks.
+  void applicationDidFinishLaunching();
+
+  // URLs handed to the app (its own start or a second start).
+  void openURLs(const std::vector<std::string>& urls);
+
+  // Tray icon clicks.
+  void statusClicked(std::optional<Point> at, guint32 time);
+  void statusContextMenu(std::optional<Point> at, guint32 time);
+
+  // Status menu actions.
+  void manualUpdateCheck();
+  void openUpdate();
+  void toggleLaunchAtLogin();
+  void resetScores();
+  void quit();
+
+  // For tests and the shell's own parts.
+  GameView& game() const { return *game_; }
+  Popup& popover() const { return *popover_; }
+  GtkWindow* gameWindow() const { return gameWindow_ ? GTK_WINDOW(gameWindow_.get()) : nullptr; }
+  TrayIcon* statusItem() const { return statusItem_.get(); }
+  const std::optional<std::string>& updateVersion() const { return updateVersion_; }
+  std::vector<MenuEntry> statusMenuEntries() const;
+
+ private:
+  void attachToPopover(bool show);
+  void detachToWindow();
+  void windowWillClose(GtkWidget* window);
+  void popoverDidShow();
+  void closeGame();
+  void checkForUpdates(bool manual);
+  void setLaunchAtLogin(bool on);
+  void menuAction(MenuAction action);
+  void present(GtkWindow* window, guint32 time);
+  void dropGameWindow();
+
+  // Fields in the order the shell builds them.
+  std::unique_ptr<TrayIcon> statusItem_;
+  std::unique_ptr<Popup> popover_;
+  std::shared_ptr<GameView> game_;
+  GObjectPtr<GtkWidget> gameWindow_;
+  std::optional<std::string> updateURL_;
+  std::optional<std::string> updateVersion_;
+
+  // Platform pieces the fields above rely on.
+  GtkApplication* application_;
+  DefaultsStore& defaults_;
+  AppearanceSetter appearance_;
+  MenuPopup menuPopup_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tembrix

@@ -1,0 +1,73 @@
+// Entry point: chooses the language, makes sure there is a display and a
+// session bus, and runs the single-instance application. A second start hands
+// its command-line URLs to the running instance and exits.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_delegate.h"
+#include "app/language.h"
+#include "game/defaults_store.h"
+
+namespace {
+
+constexpr const char* kApplicationId = "app.tembrix.Tembrix";
+
+GtkApplication* app = nullptr;
+std::unique_ptr<tembrix::DefaultsStore> defaults;
+std::unique_ptr<tembrix::AppDelegate> delegate;
+
+void onStartup(GApplication*, gpointer) {
+  defaults = std::make_unique<tembrix::DefaultsStore>(tembrix::DefaultsStore::defaultLocation());
+  delegate = std::make_unique<tembrix::AppDelegate>(app, *defaults);
+  // No window is open most of the time: keep running until Quit.
+  g_application_hold(G_APPLICATION(app));
+  delegate->applicationDidFinishLaunching();
+}
+
+int onCommandLine(GApplication*, GApplicationCommandLine* commandLine, gpointer) {
+  gint argc = 0;
+  tembrix::GStrvPtr argv(g_application_command_line_get_arguments(commandLine, &argc));
+  std::vector<std::string> urls;
+  for (gint i = 1; i < argc; ++i) urls.emplace_back(argv.get()[i]);
+  if (delegate && !urls.empty()) delegate->openURLs(urls);
+  return 0;
+}
+
+void onShutdown(GApplication*, gpointer) {
+  delegate.reset();
+  defaults.reset();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tembrix::shellTurkish = tembrix::prefersTurkish(tembrix::preferredLanguages());
+
+  // The popup is placed at the tray icon, which Wayland does not allow: use
+  // XWayland where there is one.
+  gdk_set_allowed_backends("x11,*");
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "tembrix: no graphical display (is DISPLAY set?); Tembrix runs on a desktop.\n");
+    return 1;
+  }
+
+  app = gtk_application_new(kApplicationId, G_APPLICATION_HANDLES_COMMAND_LINE);
+  g_signal_connect(app, "startup", G_CALLBACK(onStartup), nullptr);
+  g_signal_connect(app, "command-line", G_CALLBACK(onCommandLine), nullptr);
+  g_signal_connect(app, "shutdown", G_CALLBACK(onShutdown), nullptr);
+
+  GError* rawError = nullptr;
+  if (!g_application_register(G_APPLICATION(app), nullptr, &rawError)) {
+    tembrix::GErrorPtr error(rawError);
+    std::fprintf(stderr, "tembrix: cannot reach the D-Bus session bus: %s\n", error->message);
+    g_object_unref(app);
+    return 1;
+  }
+  const int status = g_application_run(G_APPLICATION(app), argc, argv);
+  g_object_unref(app);
+  return status;
+}

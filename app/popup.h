@@ -1,0 +1,54 @@
+// The popup that holds the game under the tray icon: an undecorated window,
+// not in the task bar, hidden when it stops being the active window.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "app/popup_placement.h"
+#include "common/glib_ptr.h"
+
+namespace tembrix {
+
+class Popup {
+ public:
+  Popup(int width, int height);
+  ~Popup();
+  Popup(const Popup&) = delete;
+  Popup& operator=(const Popup&) = delete;
+
+  // The content (the game's widget), or none.
+  void setContent(GtkWidget* child);
+  GtkWidget* content() const;
+
+  // Places the popup at the click (or at the pointer when there is none) and
+  // brings it to the front with the given event time (0: the X server's now).
+  void showAt(std::optional<Point> click, guint32 time = 0);
+  // Hides the popup if it is showing; nothing otherwise.
+  void close();
+  bool isShown() const;
+
+  // True right after the popup hid itself because it lost the focus: the
+  // click on the tray icon that took the focus must not open it again.
+  bool justClosedByFocusLoss() const;
+
+  GtkWindow* window() const { return GTK_WINDOW(window_.get()); }
+
+  // Run each time the popup has been shown.
+  std::function<void()> onShown;
+
+ private:
+  static void onActiveChanged(GObject*, GParamSpec*, gpointer self);
+  static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
+
+  int width_;
+  int height_;
+  GObjectPtr<GtkWidget> window_;
+  bool wasActive_ = false;
+  std::optional<std::chrono::steady_clock::time_point> focusLossClose_;
+};
+
+}  // namespace tembrix

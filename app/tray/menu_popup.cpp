@@ -1,0 +1,72 @@
+#include "app/tray/menu_popup.h"
+
+namespace tembrix {
+namespace {
+
+struct ItemAction {
+  MenuPopup::Activate* activate;
+  MenuAction action;
+};
+
+void onItemActivated(GtkMenuItem*, gpointer data) {
+  auto* itemAction = static_cast<ItemAction*>(data);
+  // Run after the menu has closed and released its grab.
+  auto* copy = new ItemAction(*itemAction);
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) {
+        auto* pending = static_cast<ItemAction*>(data);
+        if (*pending->activate) (*pending->activate)(pending->action);
+        return G_SOURCE_REMOVE;
+      },
+      copy, [](gpointer data) { delete static_cast<ItemAction*>(data); });
+}
+
+}  // namespace
+
+MenuPopup::~MenuPopup() {
+  if (menu_) gtk_widget_destroy(menu_.get());
+}
+
+bool MenuPopup::isOpen() const { return menu_ && gtk_widget_get_visible(menu_.get()); }
+
+void MenuPopup::popupAt(const std::vector<MenuEntry>& entries, int x, int y) {
+  if (menu_) gtk_widget_destroy(menu_.get());
+  menu_ = GObjectPtr<GtkWidget>(GTK_WIDGET(g_object_ref_sink(gtk_menu_new())));
+  accelGroup_ = adopt(gtk_accel_group_new());
+  GtkMenu* menu = GTK_MENU(menu_.get());
+  gtk_menu_set_accel_group(menu, accelGroup_.get());
+
+  for (const MenuEntry& entry : entries) {
+    GtkWidget* item = nullptr;
+    if (entry.separator) {
+      item = gtk_separator_menu_item_new();
+    } else if (entry.checked) {
+      item = gtk_check_menu_item_new_with_label(entry.title.c_str());
+      gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), *entry.checked);
+    } else {
+      item = gtk_menu_item_new_with_label(entry.title.c_str());
+    }
+    gtk_widget_set_sensitive(item, entry.enabled);
+    if (!entry.keyEquivalent.empty()) {
+      const guint key = gdk_unicode_to_keyval(static_cast<guint32>(entry.keyEquivalent[0]));
+      gtk_widget_add_accelerator(item, "activate", accelGroup_.get(), key, GDK_CONTROL_MASK,
+                                 GTK_ACCEL_VISIBLE);
+    }
+    if (!entry.separator && entry.action != MenuAction::None) {
+      auto* itemAction = new ItemAction{&activate_, entry.action};
+      g_signal_connect_data(item, "activate", G_CALLBACK(onItemActivated), itemAction,
+                            [](gpointer data, GClosure*) { delete static_cast<ItemAction*>(data); },
+                            GConnectFlags(0));
+    }
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  }
+  gtk_widget_show_all(menu_.get());
+
+  GdkWindow* root = gdk_get_default_root_window();
+  const GdkRectangle point = {x, y, 1, 1};
+  gtk_menu_popup_at_rect(menu, root, &point, GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST,
+                         nullptr);
+}
+
+}  // namespace tembrix

@@ -1,0 +1,196 @@
+#include "app/tray/status_notifier_item.h"
+
+#include <unistd.h>
+
+namespace tembrix {
+namespace {
+
+constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
+constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
+
+constexpr const char* kIntrospection = R"XML(
+<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <property name="Category" type="s" access="read"/>
+    <property name="Id" type="s" access="read"/>
+    <property name="Title" type="s" access="read"/>
+    <property name="Status" type="s" access="read"/>
+    <property name="WindowId" type="i" access="read"/>
+    <property name="IconThemePath" type="s" access="read"/>
+    <property name="IconName" type="s" access="read"/>
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="OverlayIconName" type="s" access="read"/>
+    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionIconName" type="s" access="read"/>
+    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionMovieName" type="s" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
+    <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
+    <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+    <method name="ProvideXdgActivationToken"><arg name="token" type="s" direction="in"/></method>
+    <signal name="NewTitle"/>
+    <signal name="NewIcon"/>
+    <signal name="NewAttentionIcon"/>
+    <signal name="NewOverlayIcon"/>
+    <signal name="NewToolTip"/>
+    <signal name="NewStatus"><arg name="status" type="s"/></signal>
+  </interface>
+</node>)XML";
+
+GDBusNodeInfo* introspection() {
+  static GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+  return info;
+}
+
+GVariant* emptyPixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
+
+}  // namespace
+
+StatusNotifierItem::StatusNotifierItem(GDBusConnection* bus, Look look, const char* menuPath,
+                                       Callbacks callbacks)
+    : bus_(retain(bus)),
+      look_(std::move(look)),
+      menuPath_(menuPath),
+      callbacks_(std::move(callbacks)),
+      busName_("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1"),
+      cancellable_(adopt(g_cancellable_new())) {
+  static const GDBusInterfaceVTable vtable = {&StatusNotifierItem::onMethodCall,
+                                              &StatusNotifierItem::onGetProperty, nullptr, {}};
+  GError* rawError = nullptr;
+  registration_ = g_dbus_connection_register_object(bus_.get(), objectPath, introspection()->interfaces[0],
+                                                    &vtable, this, nullptr, &rawError);
+  if (!registration_) {
+    GErrorPtr error(rawError);
+    g_warning("the tray item could not be exported: %s", error->message);
+    return;
+  }
+  ownerId_ = g_bus_own_name_on_connection(bus_.get(), busName_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
+                                          nullptr, nullptr, nullptr, nullptr);
+  hostSignal_ = g_dbus_connection_signal_subscribe(
+      bus_.get(), kWatcherName, kWatcherName, nullptr, kWatcherPath, nullptr,
+      G_DBUS_SIGNAL_FLAGS_NONE, &StatusNotifierItem::onWatcherSignal, this, nullptr);
+  watchId_ = g_bus_watch_name_on_connection(bus_.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                            &StatusNotifierItem::onWatcherAppeared,
+                                            &StatusNotifierItem::onWatcherVanished, this, nullptr);
+}
+
+StatusNotifierItem::~StatusNotifierItem() {
+  g_cancellable_cancel(cancellable_.get());
+  if (watchId_) g_bus_unwatch_name(watchId_);
+  if (hostSignal_) g_dbus_connection_signal_unsubscribe(bus_.get(), hostSignal_);
+  if (ownerId_) g_bus_unown_name(ownerId_);
+  if (registration_) g_dbus_connection_unregister_object(bus_.get(), registration_);
+}
+
+void StatusNotifierItem::setShown(bool shown) {
+  if (shown_ == shown) return;
+  shown_ = shown;
+  if (callbacks_.availabilityChanged) callbacks_.availabilityChanged(shown);
+}
+
+void StatusNotifierItem::onWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer self) {
+  static_cast<StatusNotifierItem*>(self)->registerWithWatcher();
+}
+
+void StatusNotifierItem::onWatcherVanished(GDBusConnection*, const gchar*, gpointer self) {
+  static_cast<StatusNotifierItem*>(self)->setShown(false);
+}
+
+void StatusNotifierItem::onWatcherSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                         const gchar* signal, GVariant*, gpointer self) {
+  // A host that comes later (or a watcher that restarted) may not know us yet.
+  if (g_strcmp0(signal, "StatusNotifierHostRegistered") == 0) {
+    static_cast<StatusNotifierItem*>(self)->registerWithWatcher();
+  }
+}
+
+void StatusNotifierItem::registerWithWatcher() {
+  g_dbus_connection_call(bus_.get(), kWatcherName, kWatcherPath, kWatcherName,
+                         "RegisterStatusNotifierItem", g_variant_new("(s)", busName_.c_str()), nullptr,
+                         G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, cancellable_.get(),
+                         &StatusNotifierItem::onRegistered, this);
+}
+
+void StatusNotifierItem::onRegistered(GObject* source, GAsyncResult* result, gpointer data) {
+  GError* rawError = nullptr;
+  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &rawError));
+  GErrorPtr error(rawError);
+  if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  auto* self = static_cast<StatusNotifierItem*>(data);
+  if (!reply) {
+    self->setShown(false);
+    return;
+  }
+  g_dbus_connection_call(self->bus_.get(), kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties",
+                         "Get", g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"),
+                         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000,
+                         self->cancellable_.get(), &StatusNotifierItem::onHostState, self);
+}
+
+void StatusNotifierItem::onHostState(GObject* source, GAsyncResult* result, gpointer data) {
+  GError* rawError = nullptr;
+  GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &rawError));
+  GErrorPtr error(rawError);
+  if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  bool hostRegistered = false;
+  if (reply) {
+    GVariant* value = nullptr;
+    g_variant_get(reply.get(), "(v)", &value);
+    GVariantPtr owned(value);
+    hostRegistered = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
+  }
+  static_cast<StatusNotifierItem*>(data)->setShown(hostRegistered);
+}
+
+void StatusNotifierItem::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                      const gchar* method, GVariant* parameters,
+                                      GDBusMethodInvocation* invocation, gpointer data) {
+  auto* self = static_cast<StatusNotifierItem*>(data);
+  const std::string_view name = method;
+  gint32 x = 0;
+  gint32 y = 0;
+  if (name == "Activate" || name == "ContextMenu" || name == "SecondaryActivate") {
+    g_variant_get(parameters, "(ii)", &x, &y);
+  }
+  g_dbus_method_invocation_return_value(invocation, nullptr);
+  // Middle click does what the left click does; scrolling and activation
+  // tokens need nothing.
+  if (name == "Activate" || name == "SecondaryActivate") {
+    if (self->callbacks_.activate) self->callbacks_.activate(x, y);
+  } else if (name == "ContextMenu") {
+    if (self->callbacks_.contextMenu) self->callbacks_.contextMenu(x, y);
+  }
+}
+
+GVariant* StatusNotifierItem::onGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                            const gchar* property, GError**, gpointer data) {
+  auto* self = static_cast<StatusNotifierItem*>(data);
+  const std::string_view name = property;
+  if (name == "Category") return g_variant_new_string("ApplicationStatus");
+  if (name == "Id") return g_variant_new_string("tembrix");
+  if (name == "Title") return g_variant_new_string(self->look_.title.c_str());
+  if (name == "Status") return g_variant_new_string("Active");
+  if (name == "WindowId") return g_variant_new_int32(0);
+  if (name == "IconThemePath") return g_variant_new_string(self->look_.iconThemePath.c_str());
+  if (name == "IconName") return g_variant_new_string(self->look_.iconName.c_str());
+  if (name == "OverlayIconName" || name == "AttentionIconName" || name == "AttentionMovieName") {
+    return g_variant_new_string("");
+  }
+  if (name == "IconPixmap" || name == "OverlayIconPixmap" || name == "AttentionIconPixmap") {
+    return emptyPixmaps();
+  }
+  if (name == "ToolTip") {
+    return g_variant_new("(s@a(iiay)ss)", self->look_.iconName.c_str(), emptyPixmaps(),
+                         self->look_.title.c_str(), "");
+  }
+  if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
+  if (name == "Menu") return g_variant_new_object_path(self->menuPath_.c_str());
+  return nullptr;
+}
+
+}  // namespace tembrix

@@ -1,0 +1,68 @@
+// The tray icon as a StatusNotifierItem on the session bus: registered with
+// the StatusNotifierWatcher (again whenever the watcher changes hands), its
+// menu exported with dbusmenu, clicks delivered as callbacks.
+#pragma once
+
+#include <gio/gio.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "common/glib_ptr.h"
+
+namespace tembrix {
+
+class StatusNotifierItem {
+ public:
+  struct Look {
+    std::string iconName;       // e.g. "tembrix"
+    std::string iconThemePath;  // folder holding hicolor/... with that icon, may be empty
+    std::string title;          // title and tooltip
+  };
+  struct Callbacks {
+    std::function<void(int x, int y)> activate;     // left click
+    std::function<void(int x, int y)> contextMenu;  // right click
+    // Whether a watcher with a registered host shows the item now.
+    std::function<void(bool shown)> availabilityChanged;
+  };
+
+  static constexpr const char* objectPath = "/StatusNotifierItem";
+
+  StatusNotifierItem(GDBusConnection* bus, Look look, const char* menuPath, Callbacks callbacks);
+  ~StatusNotifierItem();
+  StatusNotifierItem(const StatusNotifierItem&) = delete;
+  StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
+
+  bool shown() const { return shown_.value_or(false); }
+  const std::string& busName() const { return busName_; }
+
+ private:
+  static void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                           const gchar* method, GVariant* parameters,
+                           GDBusMethodInvocation* invocation, gpointer self);
+  static GVariant* onGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                 const gchar* property, GError**, gpointer self);
+  static void onWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer self);
+  static void onWatcherVanished(GDBusConnection*, const gchar*, gpointer self);
+  static void onRegistered(GObject* source, GAsyncResult* result, gpointer self);
+  static void onHostState(GObject* source, GAsyncResult* result, gpointer self);
+  static void onWatcherSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                              const gchar*, GVariant*, gpointer self);
+  void registerWithWatcher();
+  void setShown(bool shown);
+
+  GObjectPtr<GDBusConnection> bus_;
+  Look look_;
+  std::string menuPath_;
+  Callbacks callbacks_;
+  std::string busName_;
+  guint ownerId_ = 0;
+  guint registration_ = 0;
+  guint watchId_ = 0;
+  guint hostSignal_ = 0;
+  GObjectPtr<GCancellable> cancellable_;
+  std::optional<bool> shown_;  // unknown until the watcher question is settled
+};
+
+}  // namespace tembrix

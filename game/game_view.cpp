@@ -1,0 +1,161 @@
+#include "game/game_view.h"
+
+#include <gtk/gtk.h>
+
+#include "game/best_record.h"
+#include "game/game_web_view.h"
+#include "game/resource_location.h"
+#include "game/uri_launcher.h"
+
+namespace tembrix {
+namespace {
+
+BridgeBody bodyOf(WebKitJavascriptResult* result) {
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!value || !jsc_value_is_string(value)) return std::nullopt;
+  GCharPtr text(jsc_value_to_string(value));
+  return std::string(text.get());
+}
+
+using UserScriptPtr = std::unique_ptr<WebKitUserScript, FreeWith<webkit_user_script_unref>>;
+
+UserScriptPtr bestUserScript(std::string_view record) {
+  const std::string source = bestScript(record);
+  return UserScriptPtr(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                              nullptr));
+}
+
+}  // namespace
+
+GameView::GameView(DefaultsStore& defaults, AppearanceSetter& appearance)
+    : defaults_(defaults), appearance_(appearance) {}
+
+GameView::~GameView() {
+  if (contentManager_) {
+    for (auto& binding : bindings_) {
+      g_signal_handlers_disconnect_matched(contentManager_.get(), G_SIGNAL_MATCH_DATA, 0, 0,
+                                           nullptr, nullptr, binding.get());
+    }
+  }
+  if (webView_) {
+    g_signal_handlers_disconnect_matched(webView_.get(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
+                                         nullptr, this);
+  }
+}
+
+// One web context for the process, with a persistent data manager so that the
+// page's localStorage outlives the run.
+WebKitWebContext* GameView::sharedContext() {
+  static WebKitWebContext* context = [] {
+    const std::string data = std::string(g_get_user_data_dir()) + "/tembrix";
+    const std::string cache = std::string(g_get_user_cache_dir()) + "/tembrix";
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+    WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    return made;
+  }();
+  return context;
+}
+
+void GameView::loadViewIfNeeded() {
+  if (webView_) return;
+
+  contentManager_ = adopt(webkit_user_content_manager_new());
+  for (std::string_view name : bridgeHandlerNames) {
+    auto binding = std::make_unique<HandlerBinding>(HandlerBinding{this, std::string(name)});
+    const std::string signal = "script-message-received::" + binding->name;
+    g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(&GameView::onScriptMessage),
+                     binding.get());
+    webkit_user_content_manager_register_script_message_handler(contentManager_.get(),
+                                                                binding->name.c_str());
+    bindings_.push_back(std::move(binding));
+  }
+
+  const std::string record = defaults_.stringForKey(bestKey).value_or(std::string(emptyRecord));
+  if (auto themeCall = themeCallForRecord(record)) applyTheme(*themeCall);
+  webkit_user_content_manager_add_script(contentManager_.get(), bestUserScript(record).get());
+
+  auto* view = static_cast<WebKitWebView*>(g_object_new(
+      TEMBRIX_TYPE_GAME_WEB_VIEW, "web-context", sharedContext(), "user-content-manager",
+      contentManager_.get(), nullptr));
+  // Owned here, not by whichever container holds it at the moment.
+  webView_ = GObjectPtr<WebKitWebView>(static_cast<WebKitWebView*>(g_object_ref_sink(view)));
+
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+  const GdkRGBA transparent = {0, 0, 0, 0};
+  webkit_web_view_set_background_color(view, &transparent);
+  gtk_widget_set_size_request(GTK_WIDGET(view), 460, 760);
+  g_signal_connect(view, "load-changed", G_CALLBACK(&GameView::onLoadChanged), this);
+
+  if (auto folder = findGamePageFolder()) {
+    GCharPtr uri(g_filename_to_uri((*folder / "game.html").c_str(), nullptr, nullptr));
+    webkit_web_view_load_uri(view, uri.get());
+  } else {
+    g_warning("game.html was not found (set TEMBRIX_RESOURCE_DIR to the folder that holds it)");
+  }
+}
+
+void GameView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  auto* game = static_cast<GameView*>(self);
+  game->pageLoaded_ = true;
+  if (game->onPageLoaded) game->onPageLoaded();
+}
+
+void GameView::onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                               gpointer data) {
+  auto* binding = static_cast<HandlerBinding*>(data);
+  dispatchBridgeMessage(binding->name, bodyOf(result), *binding->view);
+}
+
+void GameView::focus() {
+  if (!webView_) return;
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget());
+  if (!gtk_widget_is_toplevel(toplevel)) return;
+  gtk_window_set_focus(GTK_WINDOW(toplevel), widget());
+  gtk_widget_grab_focus(widget());
+}
+
+void GameView::evaluate(const std::string& script) {
+  if (!webView_) return;
+  webkit_web_view_evaluate_javascript(webView_.get(), script.c_str(),
+                                      static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+void GameView::injectEmptyRecord() {
+  if (!contentManager_) return;
+  webkit_user_content_manager_remove_all_scripts(contentManager_.get());
+  webkit_user_content_manager_add_script(contentManager_.get(),
+                                         bestUserScript(emptyRecord).get());
+}
+
+void GameView::applyTheme(const std::optional<std::string>& theme) {
+  appearance_.apply(appearanceFor(theme));
+}
+
+void GameView::storeRecord(const std::string& record) { defaults_.setString(bestKey, record); }
+
+void GameView::close() {
+  if (onClose) onClose();
+}
+
+void GameView::detach() {
+  if (onDetach) onDetach();
+}
+
+void GameView::attach() {
+  if (onAttach) onAttach();
+}
+
+void GameView::openUri(const std::string& uri) { openWithDefaultHandler(uri); }
+
+void GameView::card(const nlohmann::json&) {}
+
+void GameView::lan(const nlohmann::json&) {}
+
+}  // namespace tembrix

@@ -1,0 +1,83 @@
+// The one game view: the web view with the game page, the page's script
+// messages, and everything the native side does for the page.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/glib_ptr.h"
+#include "game/appearance.h"
+#include "game/bridge.h"
+#include "game/defaults_store.h"
+
+namespace tembrix {
+
+class GameView : public BridgeEdges, public std::enable_shared_from_this<GameView> {
+ public:
+  GameView(DefaultsStore& defaults, AppearanceSetter& appearance);
+  ~GameView() override;
+  GameView(const GameView&) = delete;
+  GameView& operator=(const GameView&) = delete;
+
+  // Builds the web view and starts loading the page, once.
+  void loadViewIfNeeded();
+
+  // The game's web view; null until the view is loaded. It is kept alive by
+  // this object while it moves between containers.
+  WebKitWebView* webView() const { return webView_.get(); }
+  GtkWidget* widget() const { return GTK_WIDGET(webView_.get()); }
+
+  // Set by the shell; each does nothing while empty.
+  std::function<void()> onClose;
+  std::function<void()> onDetach;
+  std::function<void()> onAttach;
+
+  // Gives the web view the keyboard focus when it sits in a window.
+  void focus();
+
+  // Runs a script in the page's main frame; the result and errors are ignored.
+  void evaluate(const std::string& script);
+
+  // Replaces the script injected at document start by "window.__best = {};"
+  // for every later load of the page.
+  void injectEmptyRecord();
+
+  // Whether the page has finished its first load, and a callback run each
+  // time a load finishes.
+  bool pageLoaded() const { return pageLoaded_; }
+  std::function<void()> onPageLoaded;
+
+  // BridgeEdges, called by the page's messages.
+  void applyTheme(const std::optional<std::string>& theme) override;
+  void storeRecord(const std::string& record) override;
+  void close() override;
+  void detach() override;
+  void attach() override;
+  void openUri(const std::string& uri) override;
+  void card(const nlohmann::json& object) override;
+  void lan(const nlohmann::json& object) override;
+
+ private:
+  struct HandlerBinding {
+    GameView* view;
+    std::string name;
+  };
+  static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                              gpointer binding);
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static WebKitWebContext* sharedContext();
+
+  DefaultsStore& defaults_;
+  AppearanceSetter& appearance_;
+  GObjectPtr<WebKitUserContentManager> contentManager_;
+  GObjectPtr<WebKitWebView> webView_;
+  std::vector<std::unique_ptr<HandlerBinding>> bindings_;
+  bool pageLoaded_ = false;
+};
+
+}  // namespace tembrix

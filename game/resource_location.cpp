@@ -1,0 +1,33 @@
+#include "game/resource_location.h"
+
+#include <glib.h>
+
+#include <vector>
+
+namespace tembrix {
+
+std::filesystem::path executableFolder() {
+  std::error_code error;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::current_path() : exe.parent_path();
+}
+
+std::optional<std::filesystem::path> findGamePageFolder() {
+  std::vector<std::filesystem::path> candidates;
+  if (const char* override = g_getenv("TEMBRIX_RESOURCE_DIR"); override && *override) {
+    candidates.emplace_back(override);  // an explicit choice is the only candidate
+  } else {
+    const auto exe = executableFolder();
+    candidates.push_back(exe / "resources");
+    candidates.push_back(exe.parent_path() / "share" / "tembrix" / "resources");
+  }
+  for (const auto& folder : candidates) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(folder / "game.html", error)) {
+      return std::filesystem::weakly_canonical(folder, error);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace tembrix

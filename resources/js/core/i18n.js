@@ -1,0 +1,106 @@
+// English and Turkish texts; the language comes from navigator.language. No DOM.
+(function (root) {
+  'use strict';
+  var T = root.Tembrix = root.Tembrix || {};
+
+  var STRINGS = {
+    en: {
+      appName: 'Tembrix',
+      games: 'Games', menu: 'Game menu', settings: 'Settings', theme: 'Appearance',
+      themeSystem: 'System', themeLight: 'Light', themeDark: 'Dark',
+      detach: 'Open in a window', attach: 'Back to the tray', close: 'Close', about: 'About Tembrix',
+      score: 'Score', best: 'Best', moves: 'Moves', time: 'Time', mines: 'Mines', wins: 'Streak',
+      newGame: 'New game', pause: 'Pause', resume: 'Resume', paused: 'Paused', playAgain: 'Play again',
+      keepGoing: 'Keep going', gameOver: 'Game over', youWin: 'You win!', youLose: 'You lose',
+      newBest: 'New best!', draw: 'Draw', copyCard: 'Copy card', saveCard: 'Save card',
+      downloadCard: 'Download card', pressToStart: 'Press an arrow key or tap to start',
+      signedInAs: 'Signed in as {0}', signedIn: 'Signed in', signInFailed: 'Sign-in failed: {0}',
+      noBest: 'No best yet', bestIs: 'Best: {0}',
+      'name.2048': '2048', 'name.snake': 'Snake', 'name.mines': 'Minesweeper',
+      'name.memory': 'Memory', 'name.connect4': 'Connect Four',
+      'desc.2048': 'Slide and merge tiles to reach 2048.',
+      'desc.snake': 'Eat, grow, and don\u2019t bite yourself.',
+      'desc.mines': 'Clear the field without hitting a mine.',
+      'desc.memory': 'Find all the pairs in as few moves as you can.',
+      'desc.connect4': 'Four in a row, against the computer or a friend on your network.',
+      'help.2048': 'Arrow keys or WASD, or swipe. N: new game.',
+      'help.snake': 'Arrow keys or WASD, or swipe. Space: pause.',
+      'help.mines': 'Click to open, right-click or F to flag. Arrows + Space also work.',
+      'help.memory': 'Click two cards, or use arrows + Space. N: new game.',
+      'help.connect4': 'Click a column, or press 1\u20137 / arrows + Space.',
+      'level.easy': 'Easy', 'level.medium': 'Medium', 'level.hard': 'Hard',
+      mode: 'Mode', 'mode.ai': 'Computer', 'mode.local': 'Same screen', 'mode.lan': 'Network',
+      yourTurn: 'Your turn', theirTurn: 'Opponent\u2019s turn', aiThinking: 'Computer is thinking\u2026',
+      redTurn: 'Red to move', yellowTurn: 'Yellow to move', redWins: 'Red wins!', yellowWins: 'Yellow wins!',
+      you: 'You', computer: 'Computer', opponent: 'Opponent',
+      lanHost: 'Host a game', lanLeave: 'Leave', lanJoin: 'Join', lanPeers: 'Players on your network',
+      lanSearching: 'Looking for players\u2026', lanNoPeers: 'No one is hosting yet.',
+      lanHosting: 'Hosting as {0} \u2014 waiting for a player', lanStarting: 'Starting the server\u2026',
+      lanJoining: 'Joining {0}\u2026',
+      lanConnectedHost: 'Connected \u2014 you host, {0} joined', lanConnectedGuest: 'Connected to {0}',
+      lanGuest: 'a guest', lanHostName: 'the host',
+      lanClosed: 'The other player left.', lanNeedsApp: 'Network play needs the Tembrix app.',
+      lanRematch: 'Rematch', lanWaitRematch: 'Waiting for the other player\u2026',
+      lanWantsRematch: 'The other player wants a rematch.',
+      cardSaved: 'Card downloaded', pausedHint: 'Press Space or click to resume'
+    },
+    tr: {
+      appName: 'Tembrix',
+      games: 'Oyunlar', menu: 'Oyun menüsü', settings: 'Ayarlar', theme: 'Görünüm',
+      themeSystem: 'Sistem', themeLight: 'Açık', themeDark: 'Koyu',
+      detach: 'Pencerede aç', attach: 'Tepsiye geri dön', close: 'Kapat', about: 'Tembrix hakkında',
+      score: 'Skor', best: 'Rekor', moves: 'Hamle', time: 'Süre', mines: 'Mayın', wins: 'Seri',
+      newGame: 'Yeni oyun', pause: 'Duraklat', resume: 'Devam et', paused: 'Duraklatıldı', playAgain: 'Tekrar oyna',
+      keepGoing: 'Devam et', gameOver: 'Oyun bitti', youWin: 'Kazandın!', youLose: 'Kaybettin',
+      newBest: 'Yeni rekor!', draw: 'Berabere', copyCard: 'Kartı kopyala', saveCard: 'Kartı kaydet',
+      downloadCard: 'Kartı indir', pressToStart: 'Başlamak için bir ok tuşuna bas ya da dokun',
+      signedInAs: '{0} olarak giriş yapıldı', signedIn: 'Giriş yapıldı', signInFailed: 'Giriş başarısız: {0}',
+      noBest: 'Henüz rekor yok', bestIs: 'Rekor: {0}',
+      'name.2048': '2048', 'name.snake': 'Yılan', 'name.mines': 'Mayın Tarlası',
+      'name.memory': 'Hafıza', 'name.connect4': 'Dört Bağla',
+      'desc.2048': 'Karoları kaydır, birleştir, 2048\u2019e ulaş.',
+      'desc.snake': 'Ye, büyü, kendini ısırma.',
+      'desc.mines': 'Mayınlara basmadan tarlayı temizle.',
+      'desc.memory': 'Bütün eşleri olabildiğince az hamlede bul.',
+      'desc.connect4': 'Dördü yan yana getir: bilgisayara ya da ağdaki bir arkadaşına karşı.',
+      'help.2048': 'Ok tuşları ya da WASD, veya kaydır. N: yeni oyun.',
+      'help.snake': 'Ok tuşları ya da WASD, veya kaydır. Boşluk: duraklat.',
+      'help.mines': 'Açmak için tıkla, bayrak için sağ tık ya da F. Oklar + Boşluk da olur.',
+      'help.memory': 'İki kart aç ya da oklar + Boşluk kullan. N: yeni oyun.',
+      'help.connect4': 'Bir sütuna tıkla ya da 1\u20137 / oklar + Boşluk.',
+      'level.easy': 'Kolay', 'level.medium': 'Orta', 'level.hard': 'Zor',
+      mode: 'Mod', 'mode.ai': 'Bilgisayar', 'mode.local': 'Aynı ekran', 'mode.lan': 'Ağ',
+      yourTurn: 'Sıra sende', theirTurn: 'Sıra rakipte', aiThinking: 'Bilgisayar düşünüyor\u2026',
+      redTurn: 'Sıra kırmızıda', yellowTurn: 'Sıra sarıda', redWins: 'Kırmızı kazandı!', yellowWins: 'Sarı kazandı!',
+      you: 'Sen', computer: 'Bilgisayar', opponent: 'Rakip',
+      lanHost: 'Oyun kur', lanLeave: 'Ayrıl', lanJoin: 'Katıl', lanPeers: 'Ağındaki oyuncular',
+      lanSearching: 'Oyuncular aranıyor\u2026', lanNoPeers: 'Henüz oyun kuran yok.',
+      lanHosting: '{0} adıyla kuruldu \u2014 oyuncu bekleniyor', lanStarting: 'Sunucu başlatılıyor\u2026',
+      lanJoining: '{0} oyununa katılınıyor\u2026',
+      lanConnectedHost: 'Bağlandı \u2014 sen kurdun, {0} katıldı', lanConnectedGuest: '{0} ile bağlandı',
+      lanGuest: 'bir konuk', lanHostName: 'kurucu',
+      lanClosed: 'Diğer oyuncu ayrıldı.', lanNeedsApp: 'Ağ oyunu için Tembrix uygulaması gerekir.',
+      lanRematch: 'Rövanş', lanWaitRematch: 'Diğer oyuncu bekleniyor\u2026',
+      lanWantsRematch: 'Diğer oyuncu rövanş istiyor.',
+      cardSaved: 'Kart indirildi', pausedHint: 'Devam etmek için Boşluk\u2019a bas ya da tıkla'
+    }
+  };
+
+  function pick(language, languages) {
+    var first = language || (Array.isArray(languages) && languages[0]) || '';
+    return /^tr\b/i.test(String(first)) ? 'tr' : 'en';
+  }
+
+  function make(lang) {
+    var table = STRINGS[lang] || STRINGS.en;
+    function t(key) {
+      var s = Object.prototype.hasOwnProperty.call(table, key) ? table[key] : STRINGS.en[key];
+      if (s === undefined) s = key;
+      for (var i = 1; i < arguments.length; i++) s = s.split('{' + (i - 1) + '}').join(String(arguments[i]));
+      return s;
+    }
+    return { lang: lang, t: t };
+  }
+
+  T.i18n = { STRINGS: STRINGS, pick: pick, make: make };
+})(typeof window !== 'undefined' ? window : globalThis);

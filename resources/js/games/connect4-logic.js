@@ -1,0 +1,137 @@
+// Connect Four: pure game logic (no DOM): board, wins, a computer player and the LAN messages.
+// Board: 42 cells, row 0 at the top, index = row * 7 + col; 0 empty, 1 red, 2 yellow.
+(function (root) {
+  'use strict';
+  var G = root.TembrixGames = root.TembrixGames || {};
+  var ROWS = 6, COLS = 7;
+  var LINES = buildLines();
+
+  function buildLines() {
+    var out = [], d = [[0, 1], [1, 0], [1, 1], [1, -1]];
+    for (var r = 0; r < ROWS; r++) for (var c = 0; c < COLS; c++) d.forEach(function (v) {
+      var er = r + 3 * v[0], ec = c + 3 * v[1];
+      if (er < 0 || er >= ROWS || ec < 0 || ec >= COLS) return;
+      out.push([0, 1, 2, 3].map(function (k) { return (r + k * v[0]) * COLS + c + k * v[1]; }));
+    });
+    return out;
+  }
+
+  function create(first) {
+    var b = [];
+    for (var i = 0; i < ROWS * COLS; i++) b.push(0);
+    return { board: b, turn: first === 2 ? 2 : 1, winner: 0, line: [], draw: false, moves: 0, last: -1 };
+  }
+
+  function dropRow(board, col) {
+    if (!(col >= 0 && col < COLS) || Math.floor(col) !== col) return -1;
+    for (var r = ROWS - 1; r >= 0; r--) if (!board[r * COLS + col]) return r;
+    return -1;
+  }
+
+  function legal(s, col) { return !s.winner && !s.draw && dropRow(s.board, col) >= 0; }
+
+  function winLine(board) {
+    for (var i = 0; i < LINES.length; i++) {
+      var l = LINES[i], p = board[l[0]];
+      if (p && board[l[1]] === p && board[l[2]] === p && board[l[3]] === p) return l;
+    }
+    return null;
+  }
+
+  // Play the current player's piece in col. Returns the cell index, or -1 if not legal.
+  function drop(s, col) {
+    if (!legal(s, col)) return -1;
+    var idx = dropRow(s.board, col) * COLS + col;
+    s.board[idx] = s.turn;
+    s.moves++;
+    s.last = idx;
+    var l = winLine(s.board);
+    if (l) {
+      s.winner = s.turn;
+      // every cell of every winning line through this move
+      var all = {};
+      LINES.forEach(function (ln) {
+        if (ln.indexOf(idx) >= 0 && ln.every(function (k) { return s.board[k] === s.turn; })) ln.forEach(function (k) { all[k] = true; });
+      });
+      s.line = Object.keys(all).map(Number).sort(function (a, b) { return a - b; });
+    } else if (s.moves === ROWS * COLS) s.draw = true;
+    else s.turn = 3 - s.turn;
+    return idx;
+  }
+
+  // ---- computer player: negamax with alpha-beta over a window score ----
+  var ORDER = [3, 2, 4, 1, 5, 0, 6];
+
+  function evaluate(board, me) {
+    var you = 3 - me, score = 0;
+    for (var c = 0; c < ROWS; c++) if (board[c * COLS + 3] === me) score += 3;
+    for (var i = 0; i < LINES.length; i++) {
+      var l = LINES[i], m = 0, y = 0;
+      for (var k = 0; k < 4; k++) { var v = board[l[k]]; if (v === me) m++; else if (v === you) y++; }
+      if (m && !y) score += m === 3 ? 5 : m === 2 ? 2 : 0;
+      else if (y && !m) score -= y === 3 ? 6 : y === 2 ? 2 : 0;
+    }
+    return score;
+  }
+
+  function negamax(board, me, depth, alpha, beta, filled) {
+    if (filled === ROWS * COLS) return 0;
+    if (depth === 0) return evaluate(board, me);
+    var best = -Infinity;
+    for (var i = 0; i < ORDER.length; i++) {
+      var col = ORDER[i], r = dropRow(board, col);
+      if (r < 0) continue;
+      var idx = r * COLS + col;
+      board[idx] = me;
+      var v = winLine(board) ? 10000 + depth : -negamax(board, 3 - me, depth - 1, -beta, -alpha, filled + 1);
+      board[idx] = 0;
+      if (v > best) best = v;
+      if (best > alpha) alpha = best;
+      if (alpha >= beta) break;
+    }
+    return best;
+  }
+
+  // Choose a column for the player to move. depth 1..6; rng breaks ties.
+  function aiMove(s, depth, rng) {
+    rng = rng || Math.random;
+    depth = depth || 5;
+    var board = s.board.slice(), me = s.turn, bestV = -Infinity, bestCols = [];
+    for (var i = 0; i < ORDER.length; i++) {
+      var col = ORDER[i], r = dropRow(board, col);
+      if (r < 0) continue;
+      var idx = r * COLS + col;
+      board[idx] = me;
+      var v = winLine(board) ? 100000 : -negamax(board, 3 - me, depth - 1, -Infinity, Infinity, s.moves + 1);
+      board[idx] = 0;
+      if (v > bestV) { bestV = v; bestCols = [col]; } else if (v === bestV) bestCols.push(col);
+    }
+    return bestCols.length ? bestCols[Math.floor(rng() * bestCols.length)] : -1;
+  }
+
+  // ---- LAN messages (the "data" of "send"; always objects) ----
+  function netHello(name, version) { return { t: 'hello', v: version || 1, name: String(name || '') }; }
+  function netStart(first, round) { return { t: 'start', first: first === 2 ? 2 : 1, round: round | 0 }; }
+  function netMove(col, n) { return { t: 'move', col: col, n: n }; }
+  function netAgain() { return { t: 'again' }; }
+
+  // Validate a received message; returns a clean copy or null.
+  function netRead(d) {
+    if (!d || typeof d !== 'object' || Array.isArray(d)) return null;
+    switch (d.t) {
+      case 'hello': return { t: 'hello', name: typeof d.name === 'string' ? d.name.slice(0, 64) : '' };
+      case 'start': return { t: 'start', first: d.first === 2 ? 2 : 1, round: typeof d.round === 'number' ? d.round | 0 : 0 };
+      case 'move':
+        if (typeof d.col !== 'number' || d.col < 0 || d.col >= COLS || Math.floor(d.col) !== d.col) return null;
+        return { t: 'move', col: d.col, n: typeof d.n === 'number' ? d.n : -1 };
+      case 'again': return { t: 'again' };
+      default: return null;
+    }
+  }
+
+  G.connect4 = {
+    ROWS: ROWS, COLS: COLS, LINES: LINES, create: create, drop: drop, legal: legal, dropRow: dropRow,
+    winLine: winLine, aiMove: aiMove, evaluate: evaluate,
+    net: { hello: netHello, start: netStart, move: netMove, again: netAgain, read: netRead }
+  };
+})(typeof window !== 'undefined' ? window : globalThis);

@@ -1,0 +1,58 @@
+// Memory (pairs): pure game logic (no DOM). Cards carry a symbol number; two of each.
+(function (root) {
+  'use strict';
+  var G = root.TembrixGames = root.TembrixGames || {};
+
+  function shuffle(a, rng) {
+    for (var i = a.length - 1; i > 0; i--) {
+      var j = Math.floor(rng() * (i + 1));
+      var t = a[i]; a[i] = a[j]; a[j] = t;
+    }
+    return a;
+  }
+
+  function create(pairs, rng) {
+    rng = rng || Math.random;
+    pairs = pairs || 10;
+    var syms = [];
+    for (var p = 0; p < pairs; p++) syms.push(p, p);
+    shuffle(syms, rng);
+    return {
+      pairs: pairs, moves: 0, matched: 0, over: false, open: [],
+      cards: syms.map(function (s) { return { sym: s, up: false, done: false }; })
+    };
+  }
+
+  // Hide a pair that did not match (the UI calls this after showing it briefly, or on the next flip).
+  function hideMiss(s) {
+    if (s.open.length === 2) {
+      s.open.forEach(function (i) { s.cards[i].up = false; });
+      s.open = [];
+      return true;
+    }
+    return false;
+  }
+
+  // Flip a card. Returns 'ignored' | 'first' | 'match' | 'miss'.
+  function flip(s, idx) {
+    var c = s.cards[idx];
+    if (!c || s.over || c.done) return 'ignored';
+    if (s.open.length === 2) hideMiss(s);
+    if (c.up) return 'ignored';
+    c.up = true;
+    s.open.push(idx);
+    if (s.open.length === 1) return 'first';
+    s.moves++;
+    var a = s.cards[s.open[0]];
+    if (a.sym === c.sym) {
+      a.done = c.done = true;
+      s.open = [];
+      s.matched++;
+      if (s.matched === s.pairs) s.over = true;
+      return 'match';
+    }
+    return 'miss';
+  }
+
+  G.memory = { create: create, flip: flip, hideMiss: hideMiss, shuffle: shuffle };
+})(typeof window !== 'undefined' ? window : globalThis);

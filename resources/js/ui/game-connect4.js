@@ -1,0 +1,226 @@
+// Connect Four on the page: against the computer, on one screen, or over the LAN link with a lobby.
+(function (root) {
+  'use strict';
+  var U = root.TembrixUI, C = root.TembrixGames.connect4, el = U.el;
+  var NET = C.net;
+
+  function create(ctx) {
+    var t = ctx.t, mode = 'ai', s, cursor = 3, busy = false, streak = 0;
+    var net = { round: 1, meAgain: false, themAgain: false, peerName: '' };
+    var status = el('div', { class: 'c4-status' });
+    var board = el('div', { class: 'c4board', role: 'grid' });
+    var play = el('div', { class: 'c4-play' }, [status, board]);
+    var lobby = el('div', { class: 'lobby', hidden: true });
+    ctx.root.appendChild(play);
+    ctx.root.appendChild(lobby);
+    var holes = [];
+    for (var i = 0; i < C.ROWS * C.COLS; i++) {
+      var h = el('div', { class: 'hole', 'data-c': String(i % C.COLS) }, [el('span', { class: 'disc' })]);
+      holes.push(h); board.appendChild(h);
+    }
+
+    var modes = el('div', { class: 'seg', role: 'group' }, ['ai', 'local', 'lan'].map(function (m) {
+      return el('button', { 'data-value': m, text: t('mode.' + m), onclick: function () { setMode(m); } });
+    }));
+    ctx.toolbar.appendChild(modes);
+
+    // ---------- whose piece is mine ----------
+    function myColor() {
+      if (mode === 'ai') return 1;
+      if (mode === 'lan') return U.lan.state().role === 'host' ? 1 : 2;
+      return s.turn;
+    }
+    function myTurn() { return !s.winner && !s.draw && (mode === 'local' || s.turn === myColor()); }
+
+    function paint() {
+      s.board.forEach(function (v, idx) {
+        var hole = holes[idx];
+        hole.className = 'hole' + (v ? ' p' + v : '') + (s.line.indexOf(idx) >= 0 ? ' win' : '') + (idx === s.last ? ' last' : '');
+      });
+      Array.prototype.forEach.call(board.querySelectorAll('.hole'), function (hh) {
+        hh.classList.toggle('aim', myTurn() && +hh.dataset.c === cursor && !busy);
+      });
+      board.classList.toggle('yellow-turn', s.turn === 2);
+      status.textContent = statusText();
+      status.className = 'c4-status turn' + s.turn;
+      ctx.refresh();
+    }
+
+    function statusText() {
+      if (mode === 'lan') {
+        var st = U.lan.state();
+        var who = st.role === 'host' ? t('lanConnectedHost', net.peerName || t('lanGuest')) : t('lanConnectedGuest', net.peerName || st.peer || t('lanHostName'));
+        if (s.winner || s.draw) return who;
+        return who + ' \u00b7 ' + (myTurn() ? t('yourTurn') : t('theirTurn'));
+      }
+      if (s.winner) return s.winner === 1 ? t('redWins') : t('yellowWins');
+      if (s.draw) return t('draw');
+      if (mode === 'ai') return busy ? t('aiThinking') : t('yourTurn');
+      return s.turn === 1 ? t('redTurn') : t('yellowTurn');
+    }
+
+    function newGame(first) {
+      s = C.create(first || 1);
+      busy = false;
+      ctx.clearVeil();
+      paint();
+      if (mode === 'ai' && s.turn === 2) aiTurn();
+    }
+
+    function ended() {
+      if (!s.winner && !s.draw) return false;
+      var title, value = null;
+      if (mode === 'local') title = s.draw ? t('draw') : s.winner === 1 ? t('redWins') : t('yellowWins');
+      else {
+        var won = s.winner === myColor();
+        title = s.draw ? t('draw') : won ? t('youWin') : t('youLose');
+        if (won) { streak++; value = streak; ctx.submit('connect4', streak); } else if (!s.draw) streak = 0;
+      }
+      var opts = { title: title, again: again, label: t('wins'), value: value, best: value ? ctx.fmtBest('connect4') : null };
+      if (mode === 'lan') {
+        opts.againLabel = 'lanRematch';
+        opts.extra = [el('button', { class: 'btn', onclick: function () { U.lan.cmd('leave'); showLobby(); } }, [t('lanLeave')])];
+      }
+      setTimeout(function () { if (s.winner || s.draw) ctx.end(opts); }, 500);
+      return true;
+    }
+
+    function again() {
+      if (mode !== 'lan') { newGame(s.turn === 1 && s.winner === 1 ? 2 : 1); return; }
+      net.meAgain = true;
+      U.lan.send(NET.again());
+      maybeRematch();
+      if (!(s.winner || s.draw)) return;
+      status.textContent = t('lanWaitRematch');
+    }
+
+    function maybeRematch() {
+      if (net.meAgain && net.themAgain) {
+        net.meAgain = net.themAgain = false;
+        net.round++;
+        newGame(net.round % 2 ? 1 : 2);
+      }
+    }
+
+    function drop(col) {
+      if (busy || !myTurn() || !C.legal(s, col)) return;
+      var n = s.moves;
+      C.drop(s, col);
+      if (mode === 'lan') U.lan.send(NET.move(col, n));
+      paint();
+      if (ended()) return;
+      if (mode === 'ai') aiTurn();
+    }
+
+    function aiTurn() {
+      busy = true; paint();
+      setTimeout(function () {
+        if (mode !== 'ai' || s.winner || s.draw) { busy = false; return; }
+        C.drop(s, C.aiMove(s, 5));
+        busy = false;
+        paint(); ended();
+      }, 380);
+    }
+
+    // ---------- LAN ----------
+    function setMode(m) {
+      mode = m;
+      Array.prototype.forEach.call(modes.children, function (b) { b.setAttribute('aria-pressed', String(b.dataset.value === m)); });
+      if (m === 'lan') {
+        if (U.lan.state().phase === 'connected') { showBoard(); return; }
+        showLobby();
+        if (U.lan.available()) U.lan.cmd('browse');
+        return;
+      }
+      if (U.lan.state().phase !== 'idle' && U.lan.available()) U.lan.cmd('leave');
+      showBoard();
+      newGame(1);
+    }
+
+    function showBoard() { play.hidden = false; lobby.hidden = true; ctx.clearVeil(); paint(); }
+    function showLobby() { play.hidden = true; lobby.hidden = false; ctx.clearVeil(); renderLobby(); ctx.refresh(); }
+
+    function renderLobby() {
+      lobby.textContent = '';
+      if (!U.lan.available()) {
+        lobby.appendChild(el('div', { class: 'lobby-card' }, [el('p', { class: 'muted', text: t('lanNeedsApp') })]));
+        return;
+      }
+      var st = U.lan.state();
+      var line = st.phase === 'starting' ? t('lanStarting') : st.phase === 'hosting' ? t('lanHosting', st.myName) :
+        st.joining ? t('lanJoining', st.joining) : t('lanSearching');
+      var hosting = st.phase === 'hosting' || st.phase === 'starting';
+      var peers = el('ul', { class: 'peers' });
+      st.peers.forEach(function (name) {
+        peers.appendChild(el('li', {}, [
+          el('span', { class: 'peer-name', text: name }),
+          el('button', { class: 'btn primary', disabled: !!st.joining, onclick: function () { U.lan.cmd('join', name); } }, [t('lanJoin')])
+        ]));
+      });
+      if (!st.peers.length) peers.appendChild(el('li', { class: 'muted', text: t('lanNoPeers') }));
+      lobby.appendChild(el('div', { class: 'lobby-card' }, [
+        el('div', { class: 'lobby-status' + (hosting ? ' live' : '') }, [el('span', { class: 'dot' }), el('span', { text: line })]),
+        el('div', { class: 'lobby-actions' }, [
+          el('button', { class: 'btn primary', disabled: hosting, onclick: function () { U.lan.cmd('host'); } }, [t('lanHost')]),
+          el('button', { class: 'btn', disabled: !hosting && !st.joining, onclick: function () { U.lan.cmd('leave'); U.lan.cmd('browse'); } }, [t('lanLeave')])
+        ]),
+        el('h4', { text: t('lanPeers') }), peers,
+        st.errors.length ? el('ul', { class: 'errors', role: 'alert' }, st.errors.map(function (e) { return el('li', { text: e }); })) : null
+      ]));
+    }
+
+    U.lan.on(function (kind, payload, st) {
+      if (kind === 'connected') {
+        net = { round: 1, meAgain: false, themAgain: false, peerName: st.role === 'guest' ? st.peer : '' };
+        U.lan.send(NET.hello(st.myName));
+        if (mode !== 'lan') setMode('lan');
+        showBoard(); newGame(1);
+        return;
+      }
+      if (kind === 'msg') {
+        var m = NET.read(payload);
+        if (!m || mode !== 'lan') return;
+        if (m.t === 'hello') { if (m.name) net.peerName = root.Tembrix.text.clip(m.name, 40); paint(); }
+        if (m.t === 'move' && !myTurn() && (m.n < 0 || m.n === s.moves) && C.legal(s, m.col)) { C.drop(s, m.col); paint(); ended(); }
+        if (m.t === 'again') { net.themAgain = true; if (!net.meAgain) root.toast(t('lanWantsRematch')); maybeRematch(); }
+        return;
+      }
+      if (kind === 'closed') {
+        if (mode === 'lan') { root.toast(t('lanClosed')); showLobby(); }
+        return;
+      }
+      if (kind === 'error') root.toast(payload);
+      if (mode === 'lan' && !lobby.hidden) renderLobby();
+    });
+
+    board.addEventListener('click', function (e) {
+      var h2 = e.target.closest('.hole'); if (h2) { cursor = +h2.dataset.c; drop(cursor); }
+    });
+    board.addEventListener('mousemove', function (e) {
+      var h2 = e.target.closest('.hole'); if (h2 && +h2.dataset.c !== cursor) { cursor = +h2.dataset.c; paint(); }
+    });
+
+    s = C.create(1);
+    setMode('ai');
+    return {
+      stats: function () {
+        return [{ label: t('wins'), value: streak }, { label: t('best'), value: ctx.fmtBest('connect4') }];
+      },
+      onKey: function (e) {
+        if (!play.hidden) {
+          if (e.key === 'ArrowLeft') { cursor = Math.max(0, cursor - 1); paint(); return true; }
+          if (e.key === 'ArrowRight') { cursor = Math.min(C.COLS - 1, cursor + 1); paint(); return true; }
+          if (e.key === ' ' || e.key === 'Enter' || e.key === 'ArrowDown') { drop(cursor); return true; }
+          var n = parseInt(e.key, 10);
+          if (n >= 1 && n <= 7) { cursor = n - 1; drop(cursor); return true; }
+        }
+        return false;
+      },
+      newGame: function () { if (mode === 'lan') { if (s.winner || s.draw) again(); return; } newGame(1); },
+      pause: function () {},
+      state: function () { return s; }, setMode: setMode, paint: paint, drop: drop
+    };
+  }
+
+  U.games.connect4 = { id: 'connect4', color: '#14a3c7', glyph: 'gconnect4', create: create };
+})(window);

@@ -1,0 +1,75 @@
+#include "tests/integration/app/shell_fixture.h"
+
+#include <X11/Xatom.h>
+#include <gdk/gdkx.h>
+
+namespace tembrix::test {
+
+void ShellFixture::startShell(std::optional<std::string> record, const char* page) {
+  const std::string fixtures = std::string(g_getenv("TEMBRIX_SOURCE_DIR")) + "/tests/fixtures/";
+  g_setenv("TEMBRIX_RESOURCE_DIR", (fixtures + page).c_str(), TRUE);
+  store = std::make_unique<DefaultsStore>(dir.path() / "defaults.json");
+  // Mark the first start as done so tests don't write a real autostart entry.
+  store->setBool("launchAtLoginConfigured", true);
+  if (record) store->setString("tembrix-best", *record);
+  application = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
+  ASSERT_TRUE(g_application_register(G_APPLICATION(application), nullptr, nullptr));
+  delegate = std::make_unique<AppDelegate>(application, *store);
+  delegate->applicationDidFinishLaunching();
+  waitForPageReady();
+}
+
+void ShellFixture::waitForPageReady() {
+  ASSERT_TRUE(runUntil([this] { return delegate->game().pageLoaded(); }));
+  ASSERT_TRUE(waitForPage(webView(), "window.__seen"));
+}
+
+void ShellFixture::TearDown() {
+  delegate.reset();
+  if (application) g_object_unref(application);
+  runFor(std::chrono::milliseconds(50));
+}
+
+void ShellFixture::post(const std::string& name, const std::string& bodyExpression) {
+  page("(window.webkit.messageHandlers['" + name + "'].postMessage(" + bodyExpression + "), true)");
+  runFor(std::chrono::milliseconds(50));
+}
+
+unsigned long xid(GtkWindow* window) {
+  GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window));
+  return gdkWindow ? GDK_WINDOW_XID(gdkWindow) : 0;
+}
+
+unsigned long activeWindow() {
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const Atom property = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False, XA_WINDOW, &type,
+                         &format, &count, &after, &data) != Success || !data) {
+    return 0;
+  }
+  const unsigned long id = count ? reinterpret_cast<unsigned long*>(data)[0] : 0;
+  XFree(data);
+  return id;
+}
+
+void requestClose(GtkWindow* window) {
+  GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window));
+  Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = GDK_WINDOW_XID(gdkWindow);
+  event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = 2;  // a request from a pager or the user
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display);
+}
+
+}  // namespace tembrix::test

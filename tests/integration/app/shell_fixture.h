@@ -1,0 +1,46 @@
+// A running shell inside the test process: the real AppDelegate with its tray
+// item, popup and game view on the fixture page, under the test session's
+// display and session bus.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/app_delegate.h"
+#include "game/defaults_store.h"
+#include "tests/support/main_loop.h"
+#include "tests/support/page_probe.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tray_host.h"
+
+namespace tembrix::test {
+
+class ShellFixture : public testing::Test {
+ protected:
+  // Starts the shell; `record` is stored as the best-scores record first.
+  void startShell(std::optional<std::string> record = std::nullopt, const char* page = "page");
+  void TearDown() override;
+
+  WebKitWebView* webView() { return delegate->game().webView(); }
+  nlohmann::json page(const std::string& expression) { return evaluateInPage(webView(), expression); }
+  void post(const std::string& name, const std::string& bodyExpression);
+  bool popupVisible() { return delegate->popover().isShown(); }
+  void waitForPageReady();
+
+  TempDir dir;
+  std::unique_ptr<DefaultsStore> store;
+  GtkApplication* application = nullptr;
+  std::unique_ptr<AppDelegate> delegate;
+};
+
+// The id of the X window that GTK shows for a toplevel.
+unsigned long xid(GtkWindow* window);
+// The window manager's idea of which window is active (0 when none).
+unsigned long activeWindow();
+// Asks the window manager to close a window, as its close button would.
+void requestClose(GtkWindow* window);
+
+}  // namespace tembrix::test

@@ -1,0 +1,147 @@
+// The shell as a tray host and the user meet it: the item registers, left
+// clicks open and close the popup at the click, right clicks never open it,
+// the popup hides when it loses the focus, and the page starts with the
+// stored record and theme.
+#include "app/x11_time.h"
+#include "tests/integration/app/shell_fixture.h"
+
+namespace tembrix::test {
+namespace {
+
+class Shell : public ShellFixture {};
+
+TEST_F(Shell, RegistersWithTheTrayHostAndTogglesThePopupAtTheClick) {
+  TrayHost host;
+  startShell();
+  const std::string item = host.waitForItem();
+  ASSERT_FALSE(item.empty());
+  ASSERT_TRUE(runUntil([&] { return delegate->statusItem()->usesStatusNotifier(); }));
+  EXPECT_FALSE(delegate->statusItem()->usesXEmbed());
+  EXPECT_EQ(host.itemProperty(item, "Title"), "Tembrix");
+  EXPECT_EQ(host.itemProperty(item, "ItemIsMenu"), "false");
+  EXPECT_EQ(host.itemProperty(item, "Menu"), "/MenuBar");
+
+  host.click(item, "Activate", 700, 30);
+  ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
+  GtkWindow* popup = delegate->popover().window();
+  ASSERT_TRUE(runUntil([&] { return activeWindow() == xid(popup); }));
+  int x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(popup, &x, &y);
+  gtk_window_get_size(popup, &width, &height);
+  EXPECT_EQ(width, 460);
+  EXPECT_EQ(height, 760);
+  EXPECT_EQ(x, 700 - 460 / 2);
+  EXPECT_EQ(y, 30);
+  // The page has the keyboard focus.
+  EXPECT_TRUE(gtk_widget_has_focus(GTK_WIDGET(webView())));
+
+  host.click(item, "Activate", 700, 30);
+  ASSERT_TRUE(runUntil([&] { return !popupVisible(); }));
+  runFor(std::chrono::milliseconds(300));
+  EXPECT_FALSE(popupVisible());
+
+  host.click(item, "Activate", 700, 30);
+  EXPECT_TRUE(runUntil([&] { return popupVisible(); }));
+}
+
+TEST_F(Shell, ARightClickNeverOpensThePopup) {
+  TrayHost host;
+  startShell();
+  const std::string item = host.waitForItem();
+  host.click(item, "ContextMenu", 700, 30);
+  runFor(std::chrono::milliseconds(300));
+  EXPECT_FALSE(popupVisible());
+  GtkMenu* menu = nullptr;
+  for (GList* l = gtk_window_list_toplevels(); l; l = g_list_delete_link(l, l)) {
+    if (GTK_IS_WINDOW(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data)) &&
+        gtk_window_get_type_hint(GTK_WINDOW(l->data)) == GDK_WINDOW_TYPE_HINT_POPUP_MENU) {
+      menu = GTK_MENU(gtk_bin_get_child(GTK_BIN(l->data)));
+    }
+  }
+  ASSERT_NE(menu, nullptr) << "the status menu is shown at the click";
+  gtk_menu_popdown(menu);
+  runFor(std::chrono::milliseconds(100));
+
+  // After the menu closed, a left click is a left click again.
+  host.click(item, "Activate", 700, 30);
+  EXPECT_TRUE(runUntil([&] { return popupVisible(); }));
+}
+
+TEST_F(Shell, ThePopupHidesWhenAnotherWindowTakesTheFocus) {
+  TrayHost host;
+  startShell();
+  host.click(host.waitForItem(), "Activate", 500, 30);
+  GtkWindow* popup = delegate->popover().window();
+  ASSERT_TRUE(runUntil([&] { return activeWindow() == xid(popup); }));
+
+  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_show(other);
+  gtk_widget_realize(other);
+  gtk_window_present_with_time(GTK_WINDOW(other), presentationTime(other));
+  EXPECT_TRUE(runUntil([&] { return !popupVisible(); }));
+  gtk_widget_destroy(other);
+}
+
+TEST_F(Shell, EscapeInsideThePageLeavesThePopupOpen) {
+  TrayHost host;
+  startShell();
+  host.click(host.waitForItem(), "Activate", 500, 30);
+  ASSERT_TRUE(runUntil([&] { return activeWindow() == xid(delegate->popover().window()); }));
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(webView()))));
+  event->key.keyval = GDK_KEY_Escape;
+  event->key.send_event = TRUE;
+  event->key.time = GDK_CURRENT_TIME;
+  gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+  runFor(std::chrono::milliseconds(300));
+  EXPECT_TRUE(popupVisible());
+}
+
+TEST_F(Shell, WithoutATrayHostAnXEmbedIconStandsIn) {
+  startShell();
+  EXPECT_TRUE(runUntil([&] { return delegate->statusItem()->usesXEmbed(); }));
+  EXPECT_FALSE(delegate->statusItem()->usesStatusNotifier());
+}
+
+TEST_F(Shell, ThePageStartsWithTheStoredRecord) {
+  startShell(R"({ "snake" : 12,  "prefs": {"theme":"light"} })");
+  EXPECT_EQ(page("window.__seen.bestAtStart"), R"({"snake":12,"prefs":{"theme":"light"}})");
+  EXPECT_EQ(page("window.__seen.bestType"), "object");
+}
+
+TEST_F(Shell, WithoutARecordThePageGetsAnEmptyObject) {
+  startShell();
+  EXPECT_EQ(page("window.__seen.bestAtStart"), "{}");
+}
+
+struct ThemeAtStart {
+  const char* record;
+  bool dark;
+};
+
+void PrintTo(const ThemeAtStart& c, std::ostream* os) { *os << c.record; }
+
+class StoredTheme : public ShellFixture, public testing::WithParamInterface<ThemeAtStart> {};
+
+TEST_P(StoredTheme, IsActiveBeforeThePageShows) {
+  startShell(std::string(GetParam().record));
+  EXPECT_EQ(page("window.__seen.darkAtStart"), GetParam().dark) << GetParam().record;
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, StoredTheme,
+                         testing::Values(ThemeAtStart{R"({"prefs":{"theme":"dark"}})", true},
+                                         ThemeAtStart{R"({"prefs":{"theme":"light"}})", false},
+                                         ThemeAtStart{R"({"prefs":{"theme":"Dark"}})", false}));
+
+TEST_F(Shell, ThePageThemeMessageSwitchesTheAppearance) {
+  startShell();
+  post("theme", "'dark'");
+  EXPECT_TRUE(waitForPage(webView(), "window.matchMedia('(prefers-color-scheme: dark)').matches"));
+  post("theme", "null");
+  EXPECT_TRUE(waitForPage(webView(), "!window.matchMedia('(prefers-color-scheme: dark)').matches"));
+}
+
+}  // namespace
+}  // namespace tembrix::test

@@ -1,0 +1,174 @@
+// The game moving between the popup and its own window, the page's close
+// request, and web links opened from the page.
+#include <fstream>
+
+#include "game/defaults_store.h"
+#include "tests/integration/app/shell_fixture.h"
+
+namespace tembrix::test {
+namespace {
+
+class Window : public ShellFixture {
+ protected:
+  void SetUp() override {
+    startShell();
+    item = host.waitForItem();
+    page("window.__seen.loadMark = Math.random()");
+    loadMark = page("window.__seen.loadMark");
+  }
+  // The page was not reloaded: the mark set after the first load is still there.
+  void expectSamePage() { EXPECT_EQ(page("window.__seen.loadMark"), loadMark); }
+  int ticks() { return page("window.__seen.ticks").get<int>(); }
+  void expectStillRunning() {
+    const int before = ticks();
+    EXPECT_TRUE(runUntil([&] { return ticks() > before; }));
+  }
+
+  TrayHost host;
+  std::string item;
+  nlohmann::json loadMark;
+};
+
+TEST_F(Window, DetachAndAttachMoveTheRunningPage) {
+  host.click(item, "Activate", 600, 30);
+  ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
+
+  post("detach", "null");
+  ASSERT_NE(delegate->gameWindow(), nullptr);
+  GtkWindow* window = delegate->gameWindow();
+  EXPECT_FALSE(popupVisible());
+  EXPECT_STREQ(gtk_window_get_title(window), "Tembrix");
+  ASSERT_TRUE(runUntil([&] { return activeWindow() == xid(window); }));
+  int width = 0, height = 0;
+  gtk_window_get_size(window, &width, &height);
+  EXPECT_EQ(width, 560);
+  EXPECT_EQ(height, 780);
+  EXPECT_FALSE(gtk_window_get_skip_taskbar_hint(window));
+  EXPECT_TRUE(gtk_window_get_resizable(window));
+  EXPECT_TRUE(gtk_widget_has_focus(GTK_WIDGET(webView())));
+  EXPECT_EQ(page("window.__seen.windowModes"), nlohmann::json::parse("[true]"));
+  expectStillRunning();
+  expectSamePage();
+
+  // A left click while detached brings the window forward; the popup stays closed.
+  host.click(item, "Activate", 600, 30);
+  runFor(std::chrono::milliseconds(200));
+  EXPECT_FALSE(popupVisible());
+  EXPECT_EQ(delegate->gameWindow(), window);
+
+  post("attach", "{}");
+  EXPECT_EQ(delegate->gameWindow(), nullptr);
+  ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
+  EXPECT_EQ(delegate->popover().content(), GTK_WIDGET(webView()));
+  ASSERT_TRUE(runUntil([&] { return activeWindow() == xid(delegate->popover().window()); }));
+  EXPECT_TRUE(gtk_widget_has_focus(GTK_WIDGET(webView())));
+  EXPECT_EQ(page("window.__seen.windowModes"), nlohmann::json::parse("[true,false]"));
+  expectStillRunning();
+  expectSamePage();
+
+  // Each detach makes a fresh window of the first size.
+  post("detach", "null");
+  ASSERT_NE(delegate->gameWindow(), nullptr);
+  gtk_window_resize(delegate->gameWindow(), 900, 900);
+  post("attach", "null");
+  post("detach", "null");
+  ASSERT_TRUE(runUntil([&] { return delegate->gameWindow() && gtk_widget_get_mapped(GTK_WIDGET(delegate->gameWindow())); }));
+  gtk_window_get_size(delegate->gameWindow(), &width, &height);
+  EXPECT_EQ(width, 560);
+  EXPECT_EQ(height, 780);
+}
+
+TEST_F(Window, AttachInThePopupDoesNothing) {
+  post("attach", "null");
+  runFor(std::chrono::milliseconds(200));
+  EXPECT_FALSE(popupVisible());
+  EXPECT_EQ(page("window.__seen.windowModes"), nlohmann::json::array());
+}
+
+TEST_F(Window, DetachWhileDetachedKeepsTheOneWindow) {
+  post("detach", "null");
+  GtkWindow* window = delegate->gameWindow();
+  post("detach", "null");
+  EXPECT_EQ(delegate->gameWindow(), window);
+  EXPECT_EQ(page("window.__seen.windowModes"), nlohmann::json::parse("[true,true]"));
+}
+
+TEST_F(Window, ClosingTheWindowReturnsTheGameToTheClosedPopup) {
+  post("detach", "null");
+  GtkWindow* window = delegate->gameWindow();
+  ASSERT_TRUE(runUntil([&] { return activeWindow() == xid(window); }));
+  requestClose(window);
+  ASSERT_TRUE(runUntil([&] { return delegate->gameWindow() == nullptr; }));
+  EXPECT_FALSE(popupVisible());
+  EXPECT_EQ(page("window.__seen.windowModes"), nlohmann::json::parse("[true,false]"));
+  expectSamePage();
+
+  host.click(item, "Activate", 600, 30);
+  ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
+  EXPECT_EQ(delegate->popover().content(), GTK_WIDGET(webView()));
+  expectStillRunning();
+}
+
+TEST_F(Window, ThePageCloseRequestClosesWhereverTheGameIs) {
+  host.click(item, "Activate", 600, 30);
+  ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
+  post("close", "null");
+  EXPECT_FALSE(popupVisible());
+
+  post("detach", "null");
+  ASSERT_NE(delegate->gameWindow(), nullptr);
+  post("close", "'anything'");
+  EXPECT_EQ(delegate->gameWindow(), nullptr);
+  runFor(std::chrono::milliseconds(200));
+  EXPECT_FALSE(popupVisible());
+  EXPECT_EQ(page("window.__seen.windowModes"), nlohmann::json::parse("[true,false]"));
+}
+
+TEST_F(Window, StoreKeepsTheTextExactly) {
+  post("store", R"('{"snake": 4, "prefs":{"theme":"dark"}}  ')");
+  EXPECT_EQ(DefaultsStore(dir.path() / "defaults.json").stringForKey("tembrix-best"),
+            R"({"snake": 4, "prefs":{"theme":"dark"}}  )");
+  post("store", "{snake: 5}");  // an object, not its text: nothing is stored
+  EXPECT_EQ(DefaultsStore(dir.path() / "defaults.json").stringForKey("tembrix-best"),
+            R"({"snake": 4, "prefs":{"theme":"dark"}}  )");
+}
+
+// A desktop entry in the test session's data folder takes web and mail links
+// and writes each address it gets to a file.
+class OpenLinks : public Window {
+ protected:
+  void SetUp() override {
+    const std::string data = g_get_user_data_dir();
+    log = dir.path() / "opened.txt";
+    std::filesystem::create_directories(data + "/applications");
+    const auto handler = dir.path() / "handler.sh";
+    std::ofstream(handler) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log.string() << "'\n";
+    std::filesystem::permissions(handler, std::filesystem::perms::owner_all);
+    std::ofstream(data + "/applications/tembrix-test-handler.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Test handler\n"
+        << "Exec=" << handler.string() << " %u\n"
+        << "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;text/plain;\n";
+    std::ofstream(std::string(g_get_user_config_dir()) + "/mimeapps.list")
+        << "[Default Applications]\n"
+        << "x-scheme-handler/http=tembrix-test-handler.desktop\n"
+        << "x-scheme-handler/https=tembrix-test-handler.desktop\n"
+        << "x-scheme-handler/mailto=tembrix-test-handler.desktop\n"
+        << "text/plain=tembrix-test-handler.desktop\n";
+    Window::SetUp();
+  }
+  std::string opened() { return readFile(log); }
+  std::filesystem::path log;
+};
+
+TEST_F(OpenLinks, OnlyWebLinksReachTheDefaultHandler) {
+  post("open", "'mailto:someone@example.org'");
+  post("open", "'file:///etc/hostname'");
+  post("open", "'javascript:alert(1)'");
+  post("open", "'https://tembrix.app/about?x=1'");
+  post("open", "'http://127.0.0.1:9/page'");
+  ASSERT_TRUE(runUntil([&] { return opened().find("http://127.0.0.1:9/page") != std::string::npos; }));
+  EXPECT_EQ(opened(), "https://tembrix.app/about?x=1\nhttp://127.0.0.1:9/page\n");
+}
+
+}  // namespace
+}  // namespace tembrix::test

@@ -1,0 +1,73 @@
+// Connect Four logic: drops, wins in all directions, draws, the computer player and LAN message checks.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { load, rng, plain } = require('./_load');
+
+const C = load('games/connect4-logic.js').TembrixGames.connect4;
+
+function play(cols, first) {
+  const s = C.create(first);
+  cols.forEach((c) => C.drop(s, c));
+  return s;
+}
+
+test('pieces fall to the lowest free row and turns alternate', () => {
+  const s = C.create();
+  assert.strictEqual(C.drop(s, 3), 5 * 7 + 3);
+  assert.strictEqual(s.turn, 2);
+  assert.strictEqual(C.drop(s, 3), 4 * 7 + 3);
+  assert.strictEqual(s.board[38], 1);
+  assert.strictEqual(s.board[31], 2);
+  assert.strictEqual(C.drop(s, 7), -1);
+  assert.strictEqual(C.drop(s, 1.5), -1);
+});
+
+test('a full column refuses pieces', () => {
+  const s = play([0, 0, 0, 0, 0, 0]);
+  assert.strictEqual(C.legal(s, 0), false);
+  assert.strictEqual(C.drop(s, 0), -1);
+});
+
+test('horizontal, vertical and diagonal wins', () => {
+  const h = play([0, 0, 1, 1, 2, 2, 3]);
+  assert.strictEqual(h.winner, 1);
+  assert.deepStrictEqual(plain(h.line), [35, 36, 37, 38]);
+  const v = play([0, 1, 0, 1, 0, 1, 0]);
+  assert.strictEqual(v.winner, 1);
+  const d = play([0, 1, 1, 2, 2, 3, 2, 3, 3, 6, 3]);
+  assert.strictEqual(d.winner, 1);
+  const a = play([6, 5, 5, 4, 4, 3, 4, 3, 3, 0, 3]);
+  assert.strictEqual(a.winner, 1);
+  assert.strictEqual(C.drop(a, 2), -1, 'no moves after a win');
+});
+
+test('a full board without four in a row is a draw', () => {
+  // columns filled in an order that never lines up four
+  const order = [0, 1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 2, 3, 2, 3, 2, 3, 3, 2, 3, 2, 3, 2, 4, 5, 4, 5, 4, 5, 5, 4, 5, 4, 5, 4, 6, 6, 6, 6, 6, 6];
+  const s = play(order);
+  assert.strictEqual(s.winner, 0);
+  assert.ok(s.draw);
+});
+
+test('the computer takes a win and blocks a loss', () => {
+  const win = play([0, 6, 1, 6, 2]); // yellow to move; red threatens col 3
+  assert.strictEqual(C.aiMove(win, 4, rng(1)), 3, 'blocks');
+  const own = play([0, 6, 1, 6, 2, 6]); // red to move, can win at 3
+  assert.strictEqual(C.aiMove(own, 4, rng(1)), 3, 'wins');
+  const empty = C.create();
+  const col = C.aiMove(empty, 5, rng(2));
+  assert.ok(col >= 0 && col < 7);
+});
+
+test('LAN messages: built as objects, read defensively', () => {
+  assert.deepStrictEqual(plain(C.net.move(3, 5)), { t: 'move', col: 3, n: 5 });
+  assert.deepStrictEqual(plain(C.net.read({ t: 'move', col: 3, n: 5 })), { t: 'move', col: 3, n: 5 });
+  assert.strictEqual(C.net.read({ t: 'move', col: 9 }), null);
+  assert.strictEqual(C.net.read({ t: 'move', col: '3' }), null);
+  assert.strictEqual(C.net.read([1, 2]), null);
+  assert.strictEqual(C.net.read('move'), null);
+  assert.strictEqual(C.net.read({ t: 'nope' }), null);
+  assert.deepStrictEqual(plain(C.net.read({ t: 'hello', name: 42 })), { t: 'hello', name: '' });
+  assert.deepStrictEqual(plain(C.net.read({ t: 'start', first: 2, round: 1 })), { t: 'start', first: 2, round: 1 });
+});

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "app/language.h"
+#include "app/status_menu.h"
+
+namespace tembrix {
+namespace {
+
+std::vector<std::string> titles(const std::vector<MenuEntry>& menu) {
+  std::vector<std::string> out;
+  for (const auto& entry : menu) out.push_back(entry.separator ? "---" : entry.title);
+  return out;
+}
+
+struct MenuCase {
+  bool turkish;
+  std::optional<std::string> updateVersion;
+  std::vector<std::string> expected;
+};
+
+class StatusMenu : public testing::TestWithParam<MenuCase> {};
+
+TEST_P(StatusMenu, HasTheSevenEntriesInOrder) {
+  shellTurkish = GetParam().turkish;
+  const auto menu = buildStatusMenu("1.2.3", GetParam().updateVersion, false);
+  shellTurkish = false;
+  EXPECT_EQ(titles(menu), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusMenu,
+    testing::Values(
+        MenuCase{false, std::nullopt,
+                 {"Tembrix v1.2.3", "Check for Updates\u2026", "---", "Open at Login",
+                  "Reset High Scores", "---", "Quit Tembrix"}},
+        MenuCase{false, "2.0",
+                 {"Tembrix v1.2.3", "Download Version 2.0\u2026", "---", "Open at Login",
+                  "Reset High Scores", "---", "Quit Tembrix"}},
+        MenuCase{true, std::nullopt,
+                 {"Tembrix v1.2.3", "Güncellemeleri denetle", "---", "Başlangıçta aç",
+                  "Rekorları sıfırla", "---", "Çıkış"}},
+        MenuCase{true, "2.0",
+                 {"Tembrix v1.2.3", "Yeni sürüm v2.0 indir\u2026", "---", "Başlangıçta aç",
+                  "Rekorları sıfırla", "---", "Çıkış"}}));
+
+TEST(StatusMenuEntries, ActionsStatesAndKeys) {
+  const auto menu = buildStatusMenu("", std::nullopt, true);
+  ASSERT_EQ(menu.size(), 7u);
+  EXPECT_EQ(menu[0].title, "Tembrix v");
+  EXPECT_FALSE(menu[0].enabled);  // the version line has no action
+  EXPECT_EQ(menu[1].action, MenuAction::ManualUpdateCheck);
+  EXPECT_EQ(menu[3].action, MenuAction::ToggleLaunchAtLogin);
+  EXPECT_EQ(menu[3].checked, std::optional<bool>(true));
+  EXPECT_EQ(buildStatusMenu("", std::nullopt, false)[3].checked, std::optional<bool>(false));
+  EXPECT_EQ(menu[4].action, MenuAction::ResetScores);
+  EXPECT_EQ(menu[6].action, MenuAction::Quit);
+  EXPECT_EQ(menu[6].keyEquivalent, "q");
+  EXPECT_EQ(buildStatusMenu("", "3.1", false)[1].action, MenuAction::OpenUpdate);
+}
+
+}  // namespace
+}  // namespace tembrix
