@@ -73,9 +73,7 @@ TEST_F(LanTest, ListenerThatCannotBeMadeGivesTheFixedTextInTheChosenLanguage) {
 TEST_F(LanTest, HostTwiceDropsListenerLinkAndBrowserSilently) {
   auto connection = linkAsHost();
   lan.browse();
-  auto* firstListener = platform->listener;
   ASSERT_TRUE(platform->browserAlive);
-  firstListener->alive = nullptr;  // it is destroyed now; keep the flag of the new one apart
   lan.host();
   EXPECT_TRUE(connection->cancelled);
   EXPECT_FALSE(platform->browserAlive);
@@ -121,7 +119,6 @@ TEST_F(LanTest, PeersLeaveOutMyNameAndComeAtEveryChange) {
 TEST_F(LanTest, BrowseTwiceKeepsTheOldResultsUntilTheNewBrowserReports) {
   lan.browse();
   platform->browser->report({"Old #1"});
-  platform->browser->alive = nullptr;
   lan.browse();
   lan.join("Old #1");
   ASSERT_EQ(platform->connections.size(), 1u);
