@@ -19,6 +19,12 @@ if [ $# -eq 0 ]; then
 fi
 
 if [ "${TEMBRIX_LAN_INNER:-}" != 1 ]; then
+  if [ "$(id -u)" -ne 0 ] || ! command -v avahi-daemon >/dev/null || ! command -v dbus-daemon >/dev/null; then
+    # Without root (or the daemons) the command runs as it is; the tests that
+    # need a real avahi-daemon then skip themselves.
+    echo "lan-test-services: not root or no avahi-daemon; running without the LAN test services" >&2
+    exec "$@"
+  fi
   exec env TEMBRIX_LAN_INNER=1 unshare -m --propagation private -- "$0" "$@"
 fi
 unset TEMBRIX_LAN_INNER
