@@ -146,7 +146,8 @@ def main():
         burst = reports.wait(lambda s: next((b for (r, k, b) in s if k == "burst"), None), 120, "the burst")
         assert burst["received"] == BURST, burst
         seconds = max(burst["last"] - burst["sent"], 1) / 1000
-        print(f"page-to-page round trip: median {pings['median']:.2f} ms, p90 {pings['p90']:.2f} ms")
+        print(f"page-to-page round trip: mean {pings['mean']:.3f} ms, median {pings['median']:.2f} ms, "
+              f"p90 {pings['p90']:.2f} ms (the page's clock ticks in whole ms)")
         posted = reports.wait(lambda s: next((b for (r, k, b) in s if k == "posted"), None), 10, "posting time")
         posting = max(posted["posted"] - posted["sent"], 1) / 1000
         print(f"page-to-page frames: {BURST} in {seconds:.3f} s = {BURST / seconds:.0f} frames/s, none lost "
