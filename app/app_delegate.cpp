@@ -3,6 +3,10 @@
 #include "app/language.h"
 #include "app/x11_time.h"
 #include "game/best_record.h"
+#include "game/uri_launcher.h"
+#include "update/update_decision.h"
+#include "update/update_notice.h"
+#include "update/update_settings.h"
 
 namespace tembrix {
 namespace {
@@ -203,11 +207,33 @@ void AppDelegate::popoverDidShow() { game_->focus(); }
 
 void AppDelegate::openURLs(const std::vector<std::string>&) {}
 
-void AppDelegate::checkForUpdates(bool) {}
+void AppDelegate::checkForUpdates(bool manual) {
+  const UpdateSettings settings = updateSettings();
+  if (!updateFetcher_) updateFetcher_ = std::make_unique<FeedFetcher>(settings.feedAddress, settings.caFile);
+  std::weak_ptr<bool> alive = alive_;
+  updateFetcher_->fetch([this, alive, manual, page = settings.downloadPage](std::optional<FeedAnswer> answer) {
+    if (alive.expired()) return;
+    const UpdateOutcome outcome = decideUpdate(manual, readFeed(answer, page), currentVersion());
+    if (outcome.found) {
+      updateVersion_ = outcome.found->version;
+      updateURL_ = outcome.found->url;
+    }
+    if (outcome.notice) notify(outcome.notice->title, outcome.notice->text, outcome.notice->offerDownload);
+  });
+}
+
+void AppDelegate::notify(const std::string& title, const std::string& text, bool offerDownload) {
+  // Download is offered only while an address is known, and opens the one known when chosen.
+  if (showUpdateNotice(title, text, offerDownload && updateURL_) && updateURL_) {
+    openWithDefaultHandler(*updateURL_);
+  }
+}
 
 void AppDelegate::manualUpdateCheck() { checkForUpdates(true); }
 
-void AppDelegate::openUpdate() {}
+void AppDelegate::openUpdate() {
+  if (updateURL_) openWithDefaultHandler(*updateURL_);
+}
 
 void AppDelegate::setLaunchAtLogin(bool) {}
 

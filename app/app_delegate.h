@@ -16,6 +16,7 @@
 #include "game/appearance.h"
 #include "game/defaults_store.h"
 #include "game/game_view.h"
+#include "update/feed_fetcher.h"
 
 namespace tembrix {
 
@@ -58,6 +59,7 @@ class AppDelegate {
   void popoverDidShow();
   void closeGame();
   void checkForUpdates(bool manual);
+  void notify(const std::string& title, const std::string& text, bool offerDownload);
   void setLaunchAtLogin(bool on);
   void menuAction(MenuAction action);
   void present(GtkWindow* window, guint32 time);
@@ -76,6 +78,7 @@ class AppDelegate {
   DefaultsStore& defaults_;
   AppearanceSetter appearance_;
   MenuPopup menuPopup_;
+  std::unique_ptr<FeedFetcher> updateFetcher_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -67,6 +67,11 @@ int main(int argc, char** argv) {
     g_object_unref(app);
     return 1;
   }
+  if (!g_application_get_dbus_connection(G_APPLICATION(app))) {
+    std::fprintf(stderr,
+                 "tembrix: no D-Bus session bus; the icon uses the legacy system tray and a "
+                 "second start opens a second copy.\n");
+  }
   const int status = g_application_run(G_APPLICATION(app), argc, argv);
   g_object_unref(app);
   return status;

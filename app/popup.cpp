@@ -56,8 +56,9 @@ void Popup::showAt(std::optional<Point> click, guint32 time) {
   GtkWidget* window = window_.get();
   GdkDisplay* display = gtk_widget_get_display(window);
   Point at;
-  if (click && (click->x != 0 || click->y != 0)) {
-    at = *click;
+  if (click && (click->x != 0 || click->y != 0)) anchor_ = *click;
+  if (anchor_) {
+    at = *anchor_;  // under the icon, where the last click was
   } else {
     GdkSeat* seat = gdk_display_get_default_seat(display);
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;

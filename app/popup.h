@@ -24,7 +24,8 @@ class Popup {
   void setContent(GtkWidget* child);
   GtkWidget* content() const;
 
-  // Places the popup at the click (or at the pointer when there is none) and
+  // Places the popup at the click (or where the last click on the icon was,
+  // or at the pointer when there was none yet) and
   // brings it to the front with the given event time (0: the X server's now).
   void showAt(std::optional<Point> click, guint32 time = 0);
   // Hides the popup if it is showing; nothing otherwise.
@@ -48,6 +49,7 @@ class Popup {
   int height_;
   GObjectPtr<GtkWidget> window_;
   bool wasActive_ = false;
+  std::optional<Point> anchor_;
   std::optional<std::chrono::steady_clock::time_point> focusLossClose_;
 };
 

@@ -1,8 +1,6 @@
 #include "game/bridge.h"
 
-#include <glib.h>
-
-#include <algorithm>
+#include "common/web_address.h"
 
 namespace tembrix {
 
@@ -14,21 +12,9 @@ std::optional<nlohmann::json> readJsonBody(const BridgeBody& body) {
 }
 
 bool isWebUrl(std::string_view text) {
-  // The scheme as written (a parser would lower-case it): "HTTPS:" is not "https".
-  const auto colon = text.find(':');
-  if (colon == std::string_view::npos) return false;
-  const std::string_view scheme = text.substr(0, colon);
-  if (scheme != "https" && scheme != "http") return false;
-  // A URL holds no spaces or control characters (GUri lets some through).
-  if (std::any_of(text.begin(), text.end(),
-                  [](unsigned char c) { return c <= 0x20 || c == 0x7f; })) {
-    return false;
-  }
-  const std::string owned(text);
-  GUri* uri = g_uri_parse(owned.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!uri) return false;
-  g_uri_unref(uri);
-  return true;
+  // The scheme as written: "HTTPS:" is not "https".
+  const std::string_view scheme = text.substr(0, text.find(':'));
+  return (scheme == "https" || scheme == "http") && isWebAddress(text);
 }
 
 void dispatchBridgeMessage(std::string_view name, const BridgeBody& body, BridgeEdges& edges) {

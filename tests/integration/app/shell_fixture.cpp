@@ -6,7 +6,7 @@
 namespace tembrix::test {
 
 void ShellFixture::startShell(std::optional<std::string> record, const char* page) {
-  const std::string fixtures = std::string(g_getenv("TEMBRIX_SOURCE_DIR")) + "/tests/fixtures/";
+  const std::string fixtures = std::string(TEMBRIX_SOURCE_DIR) + "/tests/fixtures/";
   g_setenv("TEMBRIX_RESOURCE_DIR", (fixtures + page).c_str(), TRUE);
   store = std::make_unique<DefaultsStore>(dir.path() / "defaults.json");
   // Mark the first start as done so tests don't write a real autostart entry.

@@ -10,6 +10,12 @@ struct LanguageCase {
   bool turkish;
 };
 
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+  *os << "[";
+  for (const auto& name : c.preferred) *os << name << " ";
+  *os << "]";
+}
+
 class LanguageRule : public testing::TestWithParam<LanguageCase> {};
 
 TEST_P(LanguageRule, OnlyTheFirstPreferredLanguageCounts) {

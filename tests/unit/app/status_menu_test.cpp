@@ -18,6 +18,10 @@ struct MenuCase {
   std::vector<std::string> expected;
 };
 
+void PrintTo(const MenuCase& c, std::ostream* os) {
+  *os << (c.turkish ? "tr" : "en") << "/" << c.updateVersion.value_or("no update");
+}
+
 class StatusMenu : public testing::TestWithParam<MenuCase> {};
 
 TEST_P(StatusMenu, HasTheSevenEntriesInOrder) {

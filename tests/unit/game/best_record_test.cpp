@@ -18,6 +18,8 @@ struct ThemeCase {
   std::optional<std::optional<std::string>> call;
 };
 
+void PrintTo(const ThemeCase& c, std::ostream* os) { *os << c.record; }
+
 class ThemeFromRecord : public testing::TestWithParam<ThemeCase> {};
 
 TEST_P(ThemeFromRecord, PicksTheCall) {

@@ -1,0 +1,245 @@
+// The update check through the built application: it talks to a local HTTPS
+// feed, its notices are found on the display by title and answered with the
+// keyboard (xdotool), its status menu is read and clicked over D-Bus
+// (com.canonical.dbusmenu), and a stand-in browser records what it opens.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/glib_ptr.h"
+#include "tests/fixtures/update/feed_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace tembrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kBusName[] = "app.tembrix.Tembrix";
+constexpr char kMenuPath[] = "/MenuBar";
+constexpr char kMenuInterface[] = "com.canonical.dbusmenu";
+constexpr int kUpdateEntry = 2;  // the status menu's update entry
+
+// Output of a command, or nullopt when it fails.
+std::optional<std::string> run(const std::vector<std::string>& command) {
+  std::vector<const char*> argv;
+  for (const auto& word : command) argv.push_back(word.c_str());
+  argv.push_back(nullptr);
+  gchar* out = nullptr;
+  gint status = 0;
+  const bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv.data()), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                                nullptr, &out, nullptr, &status, nullptr);
+  const GCharPtr output(out);
+  if (!ran || !g_spawn_check_wait_status(status, nullptr)) return std::nullopt;
+  return std::string(output ? output.get() : "");
+}
+
+// Polls until `ready` gives a value or the limit (there only against hangs) is reached.
+template <typename F>
+auto waitFor(F ready, std::chrono::seconds limit = 30s) -> decltype(ready()) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    if (auto value = ready()) return value;
+    if (std::chrono::steady_clock::now() > deadline) return ready();
+    std::this_thread::sleep_for(100ms);
+  }
+}
+
+// The X window ids whose title matches the pattern, in a list.
+std::vector<std::string> windowsNamed(const std::string& pattern) {
+  std::vector<std::string> ids;
+  const auto out = run({"xdotool", "search", "--name", pattern});
+  if (!out) return ids;
+  GStrvPtr lines(g_strsplit(out->c_str(), "\n", -1));
+  for (gchar** line = lines.get(); *line; ++line) {
+    if (**line) ids.emplace_back(*line);
+  }
+  return ids;
+}
+
+std::optional<std::string> waitForWindow(const std::string& pattern, std::chrono::seconds limit = 30s) {
+  return waitFor(
+      [&]() -> std::optional<std::string> {
+        auto ids = windowsNamed(pattern);
+        if (ids.empty()) return std::nullopt;
+        return ids.front();
+      },
+      limit);
+}
+
+class UpdateEndToEnd : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new test::FeedServer; }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override {
+    bus_ = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    ASSERT_TRUE(bus_) << "run the end-to-end tests through scripts/test-session.sh";
+    installBrowser();
+  }
+
+  void TearDown() override {
+    if (!app_) return;
+    g_subprocess_send_signal(app_.get(), SIGTERM);
+    g_subprocess_wait(app_.get(), nullptr, nullptr);
+  }
+
+  // A browser stand-in: the default handler of http and https links appends
+  // every address it is given to a file.
+  void installBrowser() {
+    const auto script = home_.home() / "record-url";
+    test::writeFile(script, "#!/bin/sh\necho \"$1\" >> '" + opened_.string() + "'\n");
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    test::writeFile(home_.dataHome() / "applications/test-browser.desktop",
+                    "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + script.string() +
+                        " %u\nMimeType=x-scheme-handler/https;x-scheme-handler/http;\n");
+    test::writeFile(home_.configHome() / "mimeapps.list",
+                    "[Default Applications]\nx-scheme-handler/https=test-browser.desktop\n"
+                    "x-scheme-handler/http=test-browser.desktop\n");
+  }
+
+  std::vector<std::string> openedAddresses() const {
+    std::vector<std::string> lines;
+    GStrvPtr split(g_strsplit(test::readFile(opened_).c_str(), "\n", -1));
+    for (gchar** line = split.get(); *line; ++line) {
+      if (**line) lines.emplace_back(*line);
+    }
+    return lines;
+  }
+
+  void startApp(const std::string& feedAddress, const char* language = "en") {
+    auto launcher = adopt(g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_NONE));
+    g_subprocess_launcher_setenv(launcher.get(), "TEMBRIX_UPDATE_FEED_URL", feedAddress.c_str(), TRUE);
+    g_subprocess_launcher_setenv(launcher.get(), "TEMBRIX_UPDATE_CA_FILE", server_->caFile().c_str(), TRUE);
+    g_subprocess_launcher_setenv(launcher.get(), "TEMBRIX_DOWNLOAD_URL", "https://127.0.0.1/default-indir", TRUE);
+    g_subprocess_launcher_setenv(launcher.get(), "LANGUAGE", language, TRUE);
+    app_ = adopt(g_subprocess_launcher_spawn(launcher.get(), nullptr, TEMBRIX_APP_BINARY, nullptr));
+    ASSERT_TRUE(app_);
+    ASSERT_TRUE(waitFor([&] { return menuCall("AboutToShow", g_variant_new("(i)", 0)) != nullptr; }))
+        << "the application's status menu never appeared on the bus";
+  }
+
+  GVariantPtr menuCall(const char* method, GVariant* parameters) {
+    return GVariantPtr(g_dbus_connection_call_sync(bus_.get(), kBusName, kMenuPath, kMenuInterface, method,
+                                                   parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+                                                   nullptr));
+  }
+
+  // The update entry's label as a tray host sees it when it opens the menu.
+  std::string updateEntryLabel() {
+    menuCall("AboutToShow", g_variant_new("(i)", 0));
+    GVariantPtr reply = menuCall("GetProperty", g_variant_new("(is)", kUpdateEntry, "label"));
+    if (!reply) return "(no answer)";
+    GVariantPtr value(g_variant_get_child_value(reply.get(), 0));
+    GVariantPtr label(g_variant_get_variant(value.get()));
+    return g_variant_get_string(label.get(), nullptr);
+  }
+
+  void clickUpdateEntry() {
+    menuCall("AboutToShow", g_variant_new("(i)", 0));
+    menuCall("Event", g_variant_new("(isvu)", kUpdateEntry, "clicked", g_variant_new_int32(0), 0u));
+  }
+
+  // Brings the window to the front and types the keys into it.
+  static void press(const std::string& window, const std::vector<std::string>& keys) {
+    ASSERT_TRUE(run({"xdotool", "windowactivate", "--sync", window}));
+    std::vector<std::string> command{"xdotool", "key", "--delay", "100"};
+    command.insert(command.end(), keys.begin(), keys.end());
+    ASSERT_TRUE(run(command));
+  }
+
+  static bool gone(const std::string& pattern) {
+    return waitFor([&] { return windowsNamed(pattern).empty(); }, 10s);
+  }
+
+  static test::FeedServer* server_;
+  test::TempHome home_;
+  std::filesystem::path opened_ = home_.home() / "opened-addresses";
+  GObjectPtr<GDBusConnection> bus_;
+  GObjectPtr<GSubprocess> app_;
+};
+
+test::FeedServer* UpdateEndToEnd::server_ = nullptr;
+
+TEST_F(UpdateEndToEnd, StartUpCheckAnnouncesNewerVersionAndDownloadOpensIt) {
+  ASSERT_NO_FATAL_FAILURE(startApp(server_->trusted("/newer")));
+  const auto notice = waitForWindow("^New Version: v99\\.1$");
+  ASSERT_TRUE(notice) << "no new-version notice";
+  EXPECT_EQ(updateEntryLabel(), "Download Version 99.1…");
+
+  // OK has the focus; the next button is Download.
+  press(*notice, {"Tab", "space"});
+  EXPECT_TRUE(gone("^New Version"));
+  EXPECT_TRUE(waitFor([&] { return !openedAddresses().empty(); }));
+  EXPECT_EQ(openedAddresses(), std::vector<std::string>{"https://127.0.0.1/indir-test"});
+
+  // From now on the menu's entry opens the download page.
+  clickUpdateEntry();
+  EXPECT_TRUE(waitFor([&] { return openedAddresses().size() == 2; }));
+  EXPECT_EQ(openedAddresses().back(), "https://127.0.0.1/indir-test");
+}
+
+TEST_F(UpdateEndToEnd, TurkishNoticeAnsweredWithOkOpensNothing) {
+  ASSERT_NO_FATAL_FAILURE(startApp(server_->trusted("/no-url"), "tr"));
+  const auto notice = waitForWindow("^Yeni sürüm: v99\\.1$");
+  ASSERT_TRUE(notice) << "no new-version notice";
+  EXPECT_EQ(updateEntryLabel(), "Yeni sürüm v99.1 indir…");
+
+  press(*notice, {"Return"});  // the default button, Tamam
+  EXPECT_TRUE(gone("^Yeni sürüm"));
+  EXPECT_TRUE(openedAddresses().empty());
+
+  // Without a "url" in the feed, the entry opens the default download page.
+  clickUpdateEntry();
+  EXPECT_TRUE(waitFor([&] { return !openedAddresses().empty(); }));
+  EXPECT_EQ(openedAddresses(), std::vector<std::string>{"https://127.0.0.1/default-indir"});
+}
+
+TEST_F(UpdateEndToEnd, ManualCheckOfTheInstalledVersionSaysUpToDate) {
+  ASSERT_NO_FATAL_FAILURE(startApp(server_->trusted("/feed?version=v" TEMBRIX_VERSION)));
+  EXPECT_EQ(updateEntryLabel(), "Check for Updates…");
+  clickUpdateEntry();
+  const auto notice = waitForWindow("^You’re Up to Date$");
+  ASSERT_TRUE(notice) << "no up-to-date notice";
+  // The start-up check of the same feed stayed silent: this is the only notice.
+  EXPECT_EQ(windowsNamed("New Version|Up to Date|Check for Updates").size(), 1u);
+  press(*notice, {"Return"});
+  EXPECT_TRUE(gone("^You’re Up to Date$"));
+  EXPECT_EQ(updateEntryLabel(), "Check for Updates…");
+}
+
+TEST_F(UpdateEndToEnd, ManualCheckThatFailsSaysSo) {
+  const struct {
+    const char* what;
+    std::string feed;
+  } cases[] = {
+      {"not found", server_->trusted("/missing")},
+      {"untrusted certificate", server_->untrusted("/newer")},
+      {"server that never answers", server_->silent()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(startApp(c.feed));
+    clickUpdateEntry();
+    // The application keeps answering while it waits for the feed.
+    EXPECT_EQ(updateEntryLabel(), "Check for Updates…");
+    const auto notice = waitForWindow("^Couldn’t Check for Updates$", 40s);
+    ASSERT_TRUE(notice) << "no failure notice";
+    press(*notice, {"Return"});
+    EXPECT_TRUE(gone("^Couldn’t Check for Updates$"));
+    TearDown();
+    app_.reset();
+  }
+}
+
+}  // namespace
+}  // namespace tembrix
