@@ -11,7 +11,9 @@ build="$top/build-fuzz"
 
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTEMBRIX_FUZZ=ON -DTEMBRIX_BUILD_BENCHMARKS=OFF >/dev/null
-targets=(tembrix_lan_frame_fuzzer)
+# Every target whose name ends in _fuzzer.
+mapfile -t targets < <(cmake --build "$build" --target help | grep -o '[A-Za-z0-9_]*_fuzzer\b' | sort -u)
+[ ${#targets[@]} -gt 0 ] || { echo "fuzz: no fuzz targets" >&2; exit 1; }
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 work=$(mktemp -d /tmp/tembrix-fuzz-XXXXXX)
