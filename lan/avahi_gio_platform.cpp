@@ -398,6 +398,7 @@ class GioConnection : public Connection {
   }
 
   void armRead() {
+    destroySource(readSource_);  // one read at a time
     GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(conn_.get()));
     readSource_ = g_pollable_input_stream_create_source(G_POLLABLE_INPUT_STREAM(in), nullptr);
     g_source_set_callback(readSource_, G_SOURCE_FUNC(+[](GObject* stream, gpointer data) -> gboolean {

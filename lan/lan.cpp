@@ -136,27 +136,25 @@ void LAN::leave() {
 
 void LAN::attach(std::shared_ptr<lan::Connection> connection, const std::string& role) {
   if (conn_) {
-    // The replaced connection is closed and released; being gone, it sends
-    // no more notices, so its cancellation can never end the new link.
+    // The replaced connection is closed and released; its late notices carry
+    // an old number and are ignored, so they can never end the new link.
     conn_->cancel();
     conn_.reset();
   }
   conn_ = std::move(connection);
+  const std::uint64_t link = ++link_;
   buffer_.clear();
-  lan::Connection* current = conn_.get();
   std::weak_ptr<char> alive = alive_;
-  current->start([this, alive, current, role](lan::State state, const std::string& error) {
-    if (!alive.lock()) return;
-    // Notices of a connection that is no longer the link are ignored.
-    if (conn_.get() != current) return;
+  conn_->start([this, alive, link, role](lan::State state, const std::string& error) {
+    if (!alive.lock() || !current(link)) return;
     switch (state) {
       case lan::State::ready:
         sendEvent(json{{"ev", "connected"}, {"role", role}});
-        if (conn_.get() == current) receive(current);
+        if (current(link)) receive(link);
         break;
       case lan::State::failed:
         sendError(error);
-        if (conn_.get() == current) closed();
+        if (current(link)) closed();
         break;
       case lan::State::cancelled:
         closed();
@@ -176,18 +174,17 @@ void LAN::closed() {
   sendEvent(json{{"ev", "closed"}});
 }
 
-void LAN::receive(lan::Connection* connection) {
+void LAN::receive(std::uint64_t link) {
   std::weak_ptr<char> alive = alive_;
-  connection->receive(65536, [this, alive, connection](std::string_view bytes, bool ended,
-                                                        const std::optional<std::string>& error) {
+  conn_->receive(65536, [this, alive, link](std::string_view bytes, bool ended,
+                                           const std::optional<std::string>& error) {
     if (!alive.lock()) return;
-    onRead(connection, bytes, ended, error);
+    onRead(link, bytes, ended, error);
   });
 }
 
-void LAN::onRead(lan::Connection* connection, std::string_view bytes, bool ended,
-                 const std::optional<std::string>& error) {
-  if (conn_.get() != connection) return;  // a replaced connection's late read
+void LAN::onRead(std::uint64_t link, std::string_view bytes, bool ended, const std::optional<std::string>& error) {
+  if (!current(link)) return;  // a replaced or dropped connection's late read
   if (!bytes.empty()) buffer_.append(bytes);
   while (auto body = buffer_.next()) {
     auto value = lan::parseFrameBody(*body);
@@ -197,7 +194,7 @@ void LAN::onRead(lan::Connection* connection, std::string_view bytes, bool ended
     event["data"] = std::move(*value);
     sendEvent(event);
     // The page may have left, or joined elsewhere, in answer.
-    if (conn_.get() != connection) return;
+    if (!current(link)) return;
   }
   if (error || ended) {
     closed();
@@ -206,12 +203,12 @@ void LAN::onRead(lan::Connection* connection, std::string_view bytes, bool ended
   if (buffer_.pending() > lan::maxPendingBytes) {
     sendError(L("Eşten gelen ileti çok büyük, bağlantı kapatıldı",
                 "The peer sent a message that is too large; the link was closed"));
-    if (conn_.get() != connection) return;
+    if (!current(link)) return;
     conn_->cancel();
     closed();
     return;
   }
-  receive(connection);
+  receive(link);
 }
 
 }  // namespace tembrix

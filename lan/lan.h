@@ -7,6 +7,7 @@
 // `emit`; while it is empty they are dropped.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,9 +54,10 @@ class LAN {
  private:
   void attach(std::shared_ptr<lan::Connection> connection, const std::string& role);
   void closed();
-  void receive(lan::Connection* connection);
-  void onRead(lan::Connection* connection, std::string_view bytes, bool ended,
-              const std::optional<std::string>& error);
+  void receive(std::uint64_t link);
+  void onRead(std::uint64_t link, std::string_view bytes, bool ended, const std::optional<std::string>& error);
+  // Whether `link` (a number handed out by attach) is still the current link.
+  bool current(std::uint64_t link) const { return conn_ && link_ == link; }
   void sendEvent(const nlohmann::json& event);
   void sendError(const std::string& text);
 
@@ -63,6 +65,9 @@ class LAN {
   std::unique_ptr<lan::Listener> listener_;
   std::unique_ptr<lan::Browser> browser_;
   std::shared_ptr<lan::Connection> conn_;
+  // Counts attached connections; a connection's handlers carry its number,
+  // so notices of a connection that has been replaced or dropped are ignored.
+  std::uint64_t link_ = 0;
   std::vector<lan::ServiceResult> results_;
   lan::FrameReader buffer_;
   std::string myName_;

@@ -342,6 +342,26 @@ TEST_F(LanTest, APageThatLeavesInAnswerToAMessageGetsNoMore) {
   EXPECT_EQ(events, std::vector<json>{msg1});
 }
 
+TEST_F(LanTest, APageThatJoinsElsewhereInAnswerToAMessageStartsTheNewLinkCleanly) {
+  auto old = linkAsGuest();
+  platform->browser->report({"Peer #1", "Peer #2"});
+  lan.emit = [&](const json& event) {
+    events.push_back(event);
+    if (event["ev"] == "msg") {
+      lan.leave();
+      lan.join("Peer #2");
+    }
+  };
+  old->deliver("[1]\n[2]\n");
+  auto replacement = platform->connections.back();
+  EXPECT_EQ(replacement->target.name, "Peer #2");
+  EXPECT_FALSE(replacement->read) << "no read before the new connection is ready";
+  EXPECT_FALSE(old->read);
+  replacement->fire(State::ready);
+  ASSERT_TRUE(replacement->deliver("[3]\n"));
+  EXPECT_EQ(events.back(), (json{{"ev", "msg"}, {"data", {3}}}));
+}
+
 TEST(DisplayName, ComputerNameThenNumberModulo100) {
   EXPECT_EQ(lan::displayName("Studio", 307), "Studio #7");
   EXPECT_EQ(lan::displayName("Studio", 4200), "Studio #0");
