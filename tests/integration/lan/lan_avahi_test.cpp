@@ -130,7 +130,7 @@ TEST_F(LanAvahiTest, TwoInstancesHostJoinExchangeBothWaysAndAThirdIsRefused) {
 
 TEST_F(LanAvahiTest, APlainTcpPeerPublishedWithAvahiCanBeJoined) {
   auto python = adopt(g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE, nullptr, "python3",
-                                       (std::string(std::getenv("TEMBRIX_SOURCE_DIR")) +
+                                       (std::string(TEMBRIX_SOURCE_DIR) +
                                         "/tests/integration/lan/plain_peer.py")
                                            .c_str(),
                                        nullptr));
