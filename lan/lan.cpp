@@ -1,0 +1,214 @@
+#include "lan/lan.h"
+
+#include <utility>
+
+#include "app/language.h"
+
+namespace tembrix {
+
+using nlohmann::json;
+
+namespace lan {
+
+std::string displayName(const std::optional<std::string>& computerName, long processId) {
+  std::string name = computerName && !computerName->empty() ? *computerName : std::string("Mac");
+  long number = processId % 100;
+  if (number < 0) number = -number;
+  const std::string suffix = " #" + std::to_string(number);
+  constexpr std::size_t maxServiceName = 63;
+  if (name.size() + suffix.size() > maxServiceName) {
+    std::size_t keep = maxServiceName - suffix.size();
+    // Do not cut a UTF-8 sequence: back up to the start of a character.
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    name.resize(keep);
+  }
+  return name + suffix;
+}
+
+}  // namespace lan
+
+LAN::LAN(std::shared_ptr<lan::Platform> platform) : platform_(std::move(platform)) {
+  myName_ = lan::displayName(platform_->computerName(), platform_->processId());
+}
+
+LAN::~LAN() {
+  alive_.reset();
+  emit = nullptr;
+  leave();
+}
+
+void LAN::sendEvent(const json& event) {
+  if (!emit) return;
+  // A copy: the callback may replace `emit` while it runs.
+  auto callback = emit;
+  callback(event);
+}
+
+void LAN::sendError(const std::string& text) { sendEvent(json{{"ev", "error"}, {"text", text}}); }
+
+void LAN::host() {
+  leave();
+  auto listener = platform_->makeListener(myName_, type);
+  if (!listener) {
+    sendError(L("Sunucu açılamadı", "Couldn\u2019t start the server"));
+    return;
+  }
+  std::weak_ptr<char> alive = alive_;
+  listener->start(
+      [this, alive](lan::State state, const std::string& error) {
+        if (!alive.lock()) return;
+        if (state == lan::State::ready) {
+          sendEvent(json{{"ev", "hosting"}, {"name", myName_}});
+        } else if (state == lan::State::failed) {
+          sendError(error);
+        }
+      },
+      [this, alive](std::shared_ptr<lan::Connection> incoming) {
+        if (!alive.lock()) return;
+        if (conn_) {
+          // A link exists or is being set up: the newcomer is cut off.
+          incoming->cancel();
+          return;
+        }
+        attach(std::move(incoming), "host");
+      });
+  listener_ = std::move(listener);
+}
+
+void LAN::browse() {
+  if (browser_) {
+    browser_->cancel();
+    browser_.reset();
+  }
+  auto browser = platform_->makeBrowser(type);
+  if (!browser) return;
+  std::weak_ptr<char> alive = alive_;
+  browser->start(
+      [this, alive](const std::vector<lan::ServiceResult>& results) {
+        if (!alive.lock()) return;
+        results_ = results;
+        json list = json::array();
+        for (const auto& result : results_) {
+          if (result.name != myName_) list.push_back(result.name);
+        }
+        sendEvent(json{{"ev", "peers"}, {"list", std::move(list)}});
+      },
+      [this, alive](lan::State state, const std::string& error) {
+        if (!alive.lock()) return;
+        if (state == lan::State::failed) sendError(error);
+      });
+  browser_ = std::move(browser);
+}
+
+void LAN::join(const std::string& name) {
+  for (const auto& result : results_) {
+    if (result.name == name) {
+      auto connection = platform_->makeConnection(result);
+      if (connection) attach(std::move(connection), "guest");
+      return;
+    }
+  }
+  sendError(L("Eş bulunamadı", "Peer not found"));
+}
+
+void LAN::send(const json& value) {
+  if (!conn_) return;
+  auto frame = lan::encodeFrame(value);
+  if (!frame) return;
+  conn_->send(std::move(*frame));
+}
+
+void LAN::leave() {
+  if (conn_) {
+    conn_->cancel();
+    conn_.reset();
+  }
+  if (listener_) {
+    listener_->cancel();
+    listener_.reset();
+  }
+  if (browser_) {
+    browser_->cancel();
+    browser_.reset();
+  }
+  buffer_.clear();
+}
+
+void LAN::attach(std::shared_ptr<lan::Connection> connection, const std::string& role) {
+  if (conn_) {
+    // The replaced connection is closed and released; its late notices carry
+    // an old number and are ignored, so they can never end the new link.
+    conn_->cancel();
+    conn_.reset();
+  }
+  conn_ = std::move(connection);
+  const std::uint64_t link = ++link_;
+  buffer_.clear();
+  std::weak_ptr<char> alive = alive_;
+  conn_->start([this, alive, link, role](lan::State state, const std::string& error) {
+    if (!alive.lock() || !current(link)) return;
+    switch (state) {
+      case lan::State::ready:
+        sendEvent(json{{"ev", "connected"}, {"role", role}});
+        if (current(link)) receive(link);
+        break;
+      case lan::State::failed:
+        sendError(error);
+        if (current(link)) closed();
+        break;
+      case lan::State::cancelled:
+        closed();
+        break;
+      case lan::State::other:
+        break;
+    }
+  });
+}
+
+void LAN::closed() {
+  if (!conn_) return;
+  // State first, then the event: a page answering "closed" finds no link.
+  auto released = std::move(conn_);
+  conn_.reset();
+  buffer_.clear();
+  sendEvent(json{{"ev", "closed"}});
+}
+
+void LAN::receive(std::uint64_t link) {
+  std::weak_ptr<char> alive = alive_;
+  conn_->receive(65536, [this, alive, link](std::string_view bytes, bool ended,
+                                           const std::optional<std::string>& error) {
+    if (!alive.lock()) return;
+    onRead(link, bytes, ended, error);
+  });
+}
+
+void LAN::onRead(std::uint64_t link, std::string_view bytes, bool ended, const std::optional<std::string>& error) {
+  if (!current(link)) return;  // a replaced or dropped connection's late read
+  if (!bytes.empty()) buffer_.append(bytes);
+  while (auto body = buffer_.next()) {
+    auto value = lan::parseFrameBody(*body);
+    if (!value) continue;  // not an object or array: dropped silently
+    json event = json::object();
+    event["ev"] = "msg";
+    event["data"] = std::move(*value);
+    sendEvent(event);
+    // The page may have left, or joined elsewhere, in answer.
+    if (!current(link)) return;
+  }
+  if (error || ended) {
+    closed();
+    return;
+  }
+  if (buffer_.pending() > lan::maxPendingBytes) {
+    sendError(L("Eşten gelen ileti çok büyük, bağlantı kapatıldı",
+                "The peer sent a message that is too large; the link was closed"));
+    if (!current(link)) return;
+    conn_->cancel();
+    closed();
+    return;
+  }
+  receive(link);
+}
+
+}  // namespace tembrix

@@ -1,0 +1,393 @@
+// The LAN state machine and its read loop, driven through in-memory
+// stand-ins of the platform.
+#include "lan/lan.h"
+
+#include <gtest/gtest.h>
+
+#include "app/language.h"
+#include "tests/unit/lan/fake_platform.h"
+
+namespace tembrix {
+namespace {
+
+using lan::State;
+using lan::test::FakeConnection;
+using lan::test::FakePlatform;
+using nlohmann::json;
+
+class LanTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shellTurkish = false;
+    lan.emit = [this](const json& event) { events.push_back(event); };
+  }
+  void TearDown() override { shellTurkish = false; }
+
+  // A linked guest: browse, see "Peer #1", join it, connection ready.
+  std::shared_ptr<FakeConnection> linkAsGuest(const std::string& peer = "Peer #1") {
+    lan.browse();
+    platform->browser->report({peer});
+    lan.join(peer);
+    auto connection = platform->connections.back();
+    connection->fire(State::ready);
+    events.clear();
+    return connection;
+  }
+  std::shared_ptr<FakeConnection> linkAsHost() {
+    lan.host();
+    platform->listener->state(State::ready, {});
+    auto connection = platform->listener->connect();
+    connection->fire(State::ready);
+    events.clear();
+    return connection;
+  }
+
+  std::shared_ptr<FakePlatform> platform = std::make_shared<FakePlatform>();
+  LAN lan{platform};
+  std::vector<json> events;
+};
+
+json error(const std::string& text) { return {{"ev", "error"}, {"text", text}}; }
+const json closedEvent = {{"ev", "closed"}};
+
+TEST_F(LanTest, HostAdvertisesMyNameAndReportsHostingWhenReady) {
+  lan.host();
+  ASSERT_TRUE(platform->listenerAlive);
+  EXPECT_EQ(platform->listener->name, "Studio #7");
+  EXPECT_EQ(platform->listener->type, "_tembrix._tcp");
+  EXPECT_TRUE(events.empty());
+  platform->listener->state(State::ready, {});
+  platform->listener->state(State::failed, "Local name collision");
+  EXPECT_EQ(events, (std::vector<json>{{{"ev", "hosting"}, {"name", "Studio #7"}}, error("Local name collision")}));
+  EXPECT_TRUE(platform->listenerAlive) << "a failed listener stays until host() or leave()";
+}
+
+TEST_F(LanTest, ListenerThatCannotBeMadeGivesTheFixedTextInTheChosenLanguage) {
+  platform->listenerFails = true;
+  lan.host();
+  shellTurkish = true;
+  lan.host();
+  EXPECT_EQ(events, (std::vector<json>{error("Couldn\u2019t start the server"), error("Sunucu açılamadı")}));
+}
+
+TEST_F(LanTest, HostTwiceDropsListenerLinkAndBrowserSilently) {
+  auto connection = linkAsHost();
+  lan.browse();
+  ASSERT_TRUE(platform->browserAlive);
+  lan.host();
+  EXPECT_TRUE(connection->cancelled);
+  EXPECT_FALSE(platform->browserAlive);
+  EXPECT_EQ(platform->listenersMade, 2);
+  // The cancelled link's late notices end nothing and say nothing.
+  connection->fire(State::cancelled);
+  connection->deliver("", false, "Operation was cancelled");
+  platform->listener->state(State::ready, {});
+  EXPECT_EQ(events, (std::vector<json>{{{"ev", "hosting"}, {"name", "Studio #7"}}}));
+}
+
+TEST_F(LanTest, ThirdPeerIsCutOffWithoutAWord) {
+  auto first = linkAsHost();
+  auto third = platform->listener->connect();
+  EXPECT_TRUE(third->cancelled);
+  EXPECT_FALSE(third->started);
+  EXPECT_TRUE(events.empty());
+  // While the first link is only being set up, a newcomer is cut off too.
+  lan.leave();
+  lan.host();
+  auto pending = platform->listener->connect();
+  auto early = platform->listener->connect();
+  EXPECT_TRUE(pending->started);
+  EXPECT_TRUE(early->cancelled);
+  // Once the link has ended the listener takes the next guest.
+  pending->fire(State::ready);
+  pending->deliver("", true);
+  auto next = platform->listener->connect();
+  EXPECT_TRUE(next->started);
+  EXPECT_FALSE(next->cancelled);
+}
+
+TEST_F(LanTest, PeersLeaveOutMyNameAndComeAtEveryChange) {
+  lan.browse();
+  platform->browser->report({"Peer #1", "Studio #7", "Other #2"});
+  platform->browser->report({});
+  platform->browser->state(State::failed, "Daemon connection failed");
+  EXPECT_EQ(events, (std::vector<json>{{{"ev", "peers"}, {"list", {"Peer #1", "Other #2"}}},
+                                      {{"ev", "peers"}, {"list", json::array()}},
+                                      error("Daemon connection failed")}));
+}
+
+TEST_F(LanTest, BrowseTwiceKeepsTheOldResultsUntilTheNewBrowserReports) {
+  lan.browse();
+  platform->browser->report({"Old #1"});
+  lan.browse();
+  lan.join("Old #1");
+  ASSERT_EQ(platform->connections.size(), 1u);
+  EXPECT_EQ(platform->connections[0]->target.name, "Old #1");
+  EXPECT_EQ(platform->connections[0]->target.domain, "local");
+  platform->browser->report({"New #2"});
+  lan.join("Old #1");
+  EXPECT_EQ(events.back(), error("Peer not found"));
+}
+
+TEST_F(LanTest, JoinOfAnUnknownNameOrBeforeAnyListFindsNoPeer) {
+  lan.join("Peer #1");
+  lan.browse();
+  platform->browser->report({"Peer #1"});
+  lan.join("Peer #9");
+  lan.join("");
+  shellTurkish = true;
+  lan.join("Peer #9");
+  EXPECT_TRUE(platform->connections.empty());
+  EXPECT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[0], error("Peer not found"));
+  EXPECT_EQ(events[4], error("Eş bulunamadı"));
+}
+
+TEST_F(LanTest, JoinAfterLeaveUsesTheListFromBefore) {
+  lan.browse();
+  platform->browser->report({"Peer #1"});
+  lan.leave();
+  EXPECT_FALSE(platform->browserAlive);
+  lan.join("Peer #1");
+  ASSERT_EQ(platform->connections.size(), 1u);
+  platform->connections[0]->fire(State::ready);
+  EXPECT_EQ(events.back(), (json{{"ev", "connected"}, {"role", "guest"}}));
+}
+
+TEST_F(LanTest, ConnectedThenReadingStartsWithReadsOfAtMost64KiB) {
+  lan.host();
+  auto connection = platform->listener->connect();
+  EXPECT_FALSE(connection->read) << "no read before the connection is ready";
+  connection->fire(State::other);
+  connection->fire(State::ready);
+  EXPECT_EQ(events.back(), (json{{"ev", "connected"}, {"role", "host"}}));
+  EXPECT_EQ(connection->readMaximum, 65536u);
+}
+
+TEST_F(LanTest, FailureGivesErrorThenClosedAndThePageFindsNoLink) {
+  auto connection = linkAsGuest();
+  std::size_t sentAfterClosed = 0;
+  lan.emit = [&](const json& event) {
+    events.push_back(event);
+    if (event["ev"] == "closed") {
+      lan.send(json::object());  // the page answering "closed"
+      sentAfterClosed = connection->sent.size();
+    }
+  };
+  connection->fire(State::failed, "Connection refused");
+  EXPECT_EQ(events, (std::vector<json>{error("Connection refused"), closedEvent}));
+  EXPECT_EQ(sentAfterClosed, 0u);
+  connection->fire(State::cancelled);
+  EXPECT_EQ(events.size(), 2u);
+}
+
+TEST_F(LanTest, LeaveIsSilentAndTheLeftConnectionsNoticesAreIgnored) {
+  auto connection = linkAsGuest();
+  lan.leave();
+  EXPECT_TRUE(connection->cancelled);
+  connection->deliver("", false, "Operation was cancelled");
+  connection->fire(State::cancelled);
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(LanTest, ReplacedConnectionsLateNoticesNeverEndTheNewLink) {
+  auto old = linkAsGuest();
+  platform->browser->report({"Peer #1", "Peer #2"});
+  lan.join("Peer #2");
+  auto replacement = platform->connections.back();
+  EXPECT_TRUE(old->cancelled);
+  old->fire(State::cancelled);
+  old->deliver("[1]\n", false, "Operation was cancelled");
+  old->fire(State::failed, "late failure");
+  replacement->fire(State::ready);
+  ASSERT_TRUE(replacement->deliver("[2]\n"));
+  EXPECT_EQ(events, (std::vector<json>{{{"ev", "peers"}, {"list", {"Peer #1", "Peer #2"}}},
+                                      {{"ev", "connected"}, {"role", "guest"}},
+                                      {{"ev", "msg"}, {"data", {2}}}}));
+  EXPECT_TRUE(replacement->read) << "the new link goes on reading";
+}
+
+TEST_F(LanTest, WithoutEmitOperationsWorkAndEventsAreLost) {
+  lan.emit = nullptr;
+  auto connection = linkAsGuest();
+  lan.send(json{{"a", 1}});
+  EXPECT_EQ(connection->sent, std::vector<std::string>{"{\"a\":1}\n"});
+  EXPECT_TRUE(connection->deliver("[1]\n"));
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(LanTest, SendHandsFramesOverInCallOrderEvenBeforeReady) {
+  lan.send(json::array());  // no link: nothing
+  lan.browse();
+  platform->browser->report({"Peer #1"});
+  lan.join("Peer #1");
+  auto connection = platform->connections.back();
+  lan.send(json{{"n", 1}});
+  lan.send(42);
+  lan.send("text");
+  lan.send(json{{"text", "line one\nline two"}, {"tr", "çağ"}});
+  lan.send(json{{"bad", std::numeric_limits<double>::quiet_NaN()}});
+  lan.send(json{{"bad", std::string("\xff")}});
+  json deep = json::array();
+  for (int i = 0; i < 600; ++i) deep = json::array({deep});
+  lan.send(deep);
+  lan.send(json::array({2}));
+  EXPECT_EQ(connection->sent, (std::vector<std::string>{"{\"n\":1}\n",
+                                                       "{\"text\":\"line one\\nline two\",\"tr\":\"çağ\"}\n",
+                                                       "[2]\n"}));
+  EXPECT_EQ(events.size(), 1u) << "only the \"peers\"; sending reports nothing";
+}
+
+// The read loop: each case is a list of reads (the last may end the stream
+// or fail) and the events they give.
+struct ReadCase {
+  const char* name;
+  std::vector<std::string> reads;
+  enum { open, ended, failed } end;
+  std::vector<json> expected;
+};
+
+const std::string big(60000, 'x');
+
+class ReadLoopTest : public LanTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadLoopTest, DeliversCompleteFramesInStreamOrder) {
+  const ReadCase& c = GetParam();
+  auto connection = linkAsHost();
+  for (std::size_t i = 0; i < c.reads.size(); ++i) {
+    const bool last = i + 1 == c.reads.size();
+    ASSERT_TRUE(connection->deliver(c.reads[i], last && c.end == ReadCase::ended,
+                                    last && c.end == ReadCase::failed ? std::optional<std::string>("Connection reset")
+                                                                      : std::nullopt))
+        << "read " << i << " was not armed";
+  }
+  EXPECT_EQ(events, c.expected);
+  EXPECT_EQ(connection->read != nullptr, c.end == ReadCase::open);
+}
+
+const json msg1 = {{"ev", "msg"}, {"data", {{"a", 1}}}};
+const json msg2 = {{"ev", "msg"}, {"data", {1, 2}}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Framing, ReadLoopTest,
+    ::testing::Values(
+        ReadCase{"TwoFramesInOneRead", {"{\"a\":1}\n[1,2]\n"}, ReadCase::open, {msg1, msg2}},
+        ReadCase{"FrameSplitOverReads", {"{\"a\"", ":", "1}", "\n"}, ReadCase::open, {msg1}},
+        ReadCase{"SplitAfterCompleteFrame", {"[1,2]\n{\"a\"", ":1}\n"}, ReadCase::open, {msg2, msg1}},
+        ReadCase{"EmptyFrameAndBlankFrameDropped", {"\n\n  \n[1,2]\n"}, ReadCase::open, {msg2}},
+        ReadCase{"BareScalarsDropped", {"42\n\"text\"\ntrue\nnull\n[1,2]\n"}, ReadCase::open, {msg2}},
+        ReadCase{"InvalidJsonAndUtf8Dropped", {"{\"a\":\n[1,2\n[\"\xff\"]\n{\"a\":1}\n"}, ReadCase::open, {msg1}},
+        ReadCase{"EscapedLineFeedsInsideStrings",
+                 {"[\"one\\ntwo\"]\n"},
+                 ReadCase::open,
+                 {{{"ev", "msg"}, {"data", {"one\ntwo"}}}}},
+        ReadCase{"NonAsciiText",
+                 {"{\"ad\":\"Şükrü çağ 🎮\"}\n"},
+                 ReadCase::open,
+                 {{{"ev", "msg"}, {"data", {{"ad", "Şükrü çağ 🎮"}}}}}},
+        ReadCase{"NonAsciiSplitInsideACharacter",
+                 {"[\"\xc5", "\x9f\"]\n"},
+                 ReadCase::open,
+                 {{{"ev", "msg"}, {"data", {"ş"}}}}},
+        ReadCase{"CarriageReturnBeforeLineFeedAccepted", {"[1,2]\r\n"}, ReadCase::open, {msg2}},
+        ReadCase{"EndOfStreamMidFrame", {"{\"a\":1}\n[1,", "2"}, ReadCase::ended, {msg1, closedEvent}},
+        ReadCase{"FramesWithTheEndOfStreamComeFirst", {"{\"a\":1}\n[1,2]\n"}, ReadCase::ended,
+                 {msg1, msg2, closedEvent}},
+        ReadCase{"ReadErrorAfterFrames", {"{\"a\":1}\n[1,2"}, ReadCase::failed, {msg1, closedEvent}},
+        ReadCase{"EmptyEndOfStream", {""}, ReadCase::ended, {closedEvent}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LanTest, APeerSendingMoreThan16MiBWithoutALineFeedIsCutOff) {
+  auto connection = linkAsHost();
+  const std::string chunk(65536, 'x');
+  // Exactly 16 MiB of a partial frame is still allowed...
+  ASSERT_TRUE(connection->deliver("[1,2]\n[\""));
+  std::size_t pending = 2;
+  while (pending + chunk.size() <= lan::maxPendingBytes) {
+    ASSERT_TRUE(connection->deliver(chunk));
+    pending += chunk.size();
+  }
+  const std::string rest(lan::maxPendingBytes - pending, 'x');
+  ASSERT_TRUE(connection->deliver(rest));
+  EXPECT_EQ(events, std::vector<json>{msg2});
+  // ...one byte more ends the link.
+  ASSERT_TRUE(connection->deliver("x"));
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[1]["ev"], "error");
+  EXPECT_EQ(events[1]["text"], "The peer sent a message that is too large; the link was closed");
+  EXPECT_EQ(events[2], closedEvent);
+  EXPECT_TRUE(connection->cancelled);
+  EXPECT_FALSE(connection->read);
+  lan.send(json::array());
+  EXPECT_TRUE(connection->sent.empty());
+}
+
+TEST_F(LanTest, AFrameLargerThanOneReadButEndedInTimeArrives) {
+  auto connection = linkAsHost();
+  std::string value = "[\"" + std::string(3 * 65536, 'y') + "\"]\n";
+  for (std::size_t at = 0; at < value.size(); at += 65536) {
+    ASSERT_TRUE(connection->deliver(std::string_view(value).substr(at, 65536)));
+  }
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0]["data"][0].get<std::string>().size(), 3u * 65536);
+}
+
+TEST_F(LanTest, APageThatLeavesInAnswerToAMessageGetsNoMore) {
+  auto connection = linkAsHost();
+  lan.emit = [&](const json& event) {
+    events.push_back(event);
+    lan.leave();
+  };
+  connection->deliver("{\"a\":1}\n[1,2]\n", true);
+  EXPECT_EQ(events, std::vector<json>{msg1});
+}
+
+TEST_F(LanTest, APageThatJoinsElsewhereInAnswerToAMessageStartsTheNewLinkCleanly) {
+  auto old = linkAsGuest();
+  platform->browser->report({"Peer #1", "Peer #2"});
+  lan.emit = [&](const json& event) {
+    events.push_back(event);
+    if (event["ev"] == "msg") {
+      lan.leave();
+      lan.join("Peer #2");
+    }
+  };
+  old->deliver("[1]\n[2]\n");
+  auto replacement = platform->connections.back();
+  EXPECT_EQ(replacement->target.name, "Peer #2");
+  EXPECT_FALSE(replacement->read) << "no read before the new connection is ready";
+  EXPECT_FALSE(old->read);
+  replacement->fire(State::ready);
+  ASSERT_TRUE(replacement->deliver("[3]\n"));
+  EXPECT_EQ(events.back(), (json{{"ev", "msg"}, {"data", {3}}}));
+}
+
+TEST(DisplayName, ComputerNameThenNumberModulo100) {
+  EXPECT_EQ(lan::displayName("Studio", 307), "Studio #7");
+  EXPECT_EQ(lan::displayName("Studio", 4200), "Studio #0");
+  EXPECT_EQ(lan::displayName(std::nullopt, 1234), "Mac #34");
+  EXPECT_EQ(lan::displayName("", 99), "Mac #99");
+  // Shortened to the 63 bytes of a service name, never inside a character.
+  const std::string name = lan::displayName(std::string(59, 'a') + "ğğ", 12);
+  EXPECT_EQ(name, std::string(59, 'a') + " #12");
+  EXPECT_LE(lan::displayName(std::string(100, 'a'), 12).size(), 63u);
+}
+
+TEST(LanLifetime, HandlersThatRunAfterLanIsGoneDoNothing) {
+  auto platform = std::make_shared<FakePlatform>();
+  std::vector<json> events;
+  auto lan = std::make_unique<LAN>(platform);
+  lan->emit = [&](const json& e) { events.push_back(e); };
+  lan->browse();
+  lan->join("x");
+  auto results = platform->browser->results;
+  lan->host();
+  auto listenerState = platform->listener->state;
+  lan.reset();
+  results({{"Peer #1", "_tembrix._tcp", "local"}});
+  listenerState(State::ready, {});
+  EXPECT_EQ(events.size(), 1u);  // only the "Peer not found" from before
+}
+
+}  // namespace
+}  // namespace tembrix
