@@ -7,6 +7,7 @@
 #include "game/game_web_view.h"
 #include "game/resource_location.h"
 #include "game/uri_launcher.h"
+#include "lan/page_bridge.h"
 
 namespace tembrix {
 namespace {
@@ -30,7 +31,7 @@ UserScriptPtr bestUserScript(std::string_view record) {
 }  // namespace
 
 GameView::GameView(DefaultsStore& defaults, AppearanceSetter& appearance)
-    : defaults_(defaults), appearance_(appearance) {}
+    : defaults_(defaults), appearance_(appearance), lan_(std::make_unique<LAN>()) {}
 
 GameView::~GameView() {
   if (contentManager_) {
@@ -160,6 +161,14 @@ void GameView::card(const nlohmann::json& object) {
   handleCardMessage(object, [this](const std::string& script) { evaluate(script); });
 }
 
-void GameView::lan(const nlohmann::json&) {}
+void GameView::lan(const nlohmann::json& object) {
+  // The forwarder does not keep the view alive.
+  std::weak_ptr<GameView> weak = weak_from_this();
+  handleLanCommand(*lan_, object, [weak](const nlohmann::json& event) {
+    auto view = weak.lock();
+    if (!view) return;
+    if (auto script = lanEventScript(event)) view->evaluate(*script);
+  });
+}
 
 }  // namespace tembrix

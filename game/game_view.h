@@ -14,6 +14,7 @@
 #include "game/appearance.h"
 #include "game/bridge.h"
 #include "game/defaults_store.h"
+#include "lan/lan.h"
 
 namespace tembrix {
 
@@ -31,6 +32,9 @@ class GameView : public BridgeEdges, public std::enable_shared_from_this<GameVie
   // this object while it moves between containers.
   WebKitWebView* webView() const { return webView_.get(); }
   GtkWidget* widget() const { return GTK_WIDGET(webView_.get()); }
+
+  // The LAN link the page drives, for the life of the view.
+  LAN& lanLink() { return *lan_; }
 
   // Set by the shell; each does nothing while empty.
   std::function<void()> onClose;
@@ -76,6 +80,7 @@ class GameView : public BridgeEdges, public std::enable_shared_from_this<GameVie
   AppearanceSetter& appearance_;
   GObjectPtr<WebKitUserContentManager> contentManager_;
   GObjectPtr<WebKitWebView> webView_;
+  std::unique_ptr<LAN> lan_;
   std::vector<std::unique_ptr<HandlerBinding>> bindings_;
   bool pageLoaded_ = false;
 };

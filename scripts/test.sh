@@ -7,7 +7,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup.sh"
 
 "$top/scripts/build.sh" build
-"$top/scripts/test-session.sh" ctest --test-dir "$top/build" --output-on-failure -j 2
+"$top/scripts/lan-test-services.sh" "$top/scripts/test-session.sh" \
+  ctest --test-dir "$top/build" --output-on-failure -j 2
 
 "$top/scripts/build.sh" build-sanitize -DTEMBRIX_SANITIZE=ON -DTEMBRIX_BUILD_BENCHMARKS=OFF
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
