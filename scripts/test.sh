@@ -13,3 +13,6 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/build.sh" build-sanitize -DTEMBRIX_SANITIZE=ON -DTEMBRIX_BUILD_BENCHMARKS=OFF
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   "$top/scripts/test-session.sh" ctest --test-dir "$top/build-sanitize" --output-on-failure -L unit -j 2
+
+# The readers of outside bytes, fuzzed for a bounded time.
+"$top/scripts/fuzz.sh" 60
