@@ -21,7 +21,7 @@ void ShellFixture::startShell(std::optional<std::string> record, const char* pag
 
 void ShellFixture::waitForPageReady() {
   ASSERT_TRUE(runUntil([this] { return delegate->game().pageLoaded(); }));
-  ASSERT_TRUE(waitForPage(webView(), "window.__seen"));
+  ASSERT_TRUE(waitForPage(webView(), "document.readyState === 'complete'"));
 }
 
 void ShellFixture::TearDown() {
