@@ -20,7 +20,7 @@ work=$(mktemp -d /tmp/tembrix-fuzz-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 for target in "${targets[@]}"; do
   binary=$(find "$build/tests/fuzz" -type f -name "$target" -perm -u+x | head -n 1)
-  seeds="$(dirname "$(find "$top/tests/fuzz" -name "$target.cpp" | head -n 1)")/corpus"
+  seeds="$(dirname "$(find "$top/tests/fuzz" -name "${target#tembrix_}.cpp" | head -n 1)")/corpus"
   mkdir -p "$work/$target"
   [ -d "$seeds" ] && cp -r "$seeds/." "$work/$target/"
   echo "fuzz: $target for ${seconds}s"
