@@ -33,9 +33,6 @@ class GameView : public BridgeEdges, public std::enable_shared_from_this<GameVie
   WebKitWebView* webView() const { return webView_.get(); }
   GtkWidget* widget() const { return GTK_WIDGET(webView_.get()); }
 
-  // The LAN link the page drives, for the life of the view.
-  LAN& lanLink() { return *lan_; }
-
   // Set by the shell; each does nothing while empty.
   std::function<void()> onClose;
   std::function<void()> onDetach;
@@ -80,7 +77,7 @@ class GameView : public BridgeEdges, public std::enable_shared_from_this<GameVie
   AppearanceSetter& appearance_;
   GObjectPtr<WebKitUserContentManager> contentManager_;
   GObjectPtr<WebKitWebView> webView_;
-  std::unique_ptr<LAN> lan_;
+  std::unique_ptr<LAN> lan_;  // the LAN link the page drives, for the life of the view
   std::vector<std::unique_ptr<HandlerBinding>> bindings_;
   bool pageLoaded_ = false;
 };
