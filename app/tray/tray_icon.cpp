@@ -50,6 +50,10 @@ TrayIcon::TrayIcon(GDBusConnection* bus, DBusMenu::Build buildMenu, DBusMenu::Ac
 
 TrayIcon::~TrayIcon() { showFallback(false); }
 
+bool TrayIcon::xembedIconEmbedded() const {
+  return statusIcon_ && gtk_status_icon_is_embedded(GTK_STATUS_ICON(statusIcon_));
+}
+
 void TrayIcon::showFallback(bool show) {
   if (show == (statusIcon_ != nullptr)) return;
   if (!show) {

@@ -34,6 +34,8 @@ class TrayIcon {
 
   bool usesStatusNotifier() const { return item_ && item_->shown(); }
   bool usesXEmbed() const { return statusIcon_ != nullptr; }
+  // Whether a system tray has taken the XEmbed icon in.
+  bool xembedIconEmbedded() const;
   StatusNotifierItem* statusNotifierItem() const { return item_.get(); }
   DBusMenu* dbusMenu() const { return menu_.get(); }
 

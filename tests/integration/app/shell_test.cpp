@@ -102,9 +102,17 @@ TEST_F(Shell, EscapeInsideThePageLeavesThePopupOpen) {
 }
 
 TEST_F(Shell, WithoutATrayHostAnXEmbedIconStandsIn) {
+  // trayer is a system tray of the XEmbed kind only.
+  GError* error = nullptr;
+  GSubprocess* tray = g_subprocess_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE, &error, "trayer",
+                                       "--SetDockType", "true", nullptr);
+  ASSERT_NE(tray, nullptr) << error->message;
   startShell();
   EXPECT_TRUE(runUntil([&] { return delegate->statusItem()->usesXEmbed(); }));
   EXPECT_FALSE(delegate->statusItem()->usesStatusNotifier());
+  EXPECT_TRUE(runUntil([&] { return delegate->statusItem()->xembedIconEmbedded(); }));
+  g_subprocess_force_exit(tray);
+  g_object_unref(tray);
 }
 
 TEST_F(Shell, ThePageStartsWithTheStoredRecord) {
