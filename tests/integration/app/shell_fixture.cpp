@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 
+#include <set>
+
 namespace tembrix::test {
 
 void ShellFixture::startShell(std::optional<std::string> record, const char* page, bool waitForLoad) {
@@ -55,6 +57,26 @@ unsigned long activeWindow() {
   const unsigned long id = count ? reinterpret_cast<unsigned long*>(data)[0] : 0;
   XFree(data);
   return id;
+}
+
+int coloursOnScreen(GtkWindow* window) {
+  GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window));
+  if (!gdkWindow) return 0;
+  GdkPixbuf* pixels = gdk_pixbuf_get_from_window(gdkWindow, 0, 0, gdk_window_get_width(gdkWindow),
+                                                 gdk_window_get_height(gdkWindow));
+  if (!pixels) return 0;
+  std::set<uint32_t> colours;
+  const int channels = gdk_pixbuf_get_n_channels(pixels);
+  const int stride = gdk_pixbuf_get_rowstride(pixels);
+  const guchar* data = gdk_pixbuf_get_pixels(pixels);
+  for (int y = 0; y < gdk_pixbuf_get_height(pixels); y += 2) {
+    for (int x = 0; x < gdk_pixbuf_get_width(pixels); x += 2) {
+      const guchar* p = data + y * stride + x * channels;
+      colours.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+    }
+  }
+  g_object_unref(pixels);
+  return static_cast<int>(colours.size());
 }
 
 void requestClose(GtkWindow* window) {

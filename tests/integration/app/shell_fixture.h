@@ -41,6 +41,9 @@ class ShellFixture : public testing::Test {
 unsigned long xid(GtkWindow* window);
 // The window manager's idea of which window is active (0 when none).
 unsigned long activeWindow();
+// How many different colours the screen shows in a window (a window that
+// stopped painting shows one or two).
+int coloursOnScreen(GtkWindow* window);
 // Asks the window manager to close a window, as its close button would.
 void requestClose(GtkWindow* window);
 

@@ -49,6 +49,7 @@ TEST_F(Window, DetachAndAttachMoveTheRunningPage) {
   EXPECT_EQ(page("window.__seen.windowModes"), nlohmann::json::parse("[true]"));
   expectStillRunning();
   expectSamePage();
+  EXPECT_TRUE(runUntil([&] { return coloursOnScreen(window) > 4; })) << "the moved page paints";
 
   // A left click while detached brings the window forward; the popup stays closed.
   host.click(item, "Activate", 600, 30);
@@ -65,6 +66,7 @@ TEST_F(Window, DetachAndAttachMoveTheRunningPage) {
   EXPECT_EQ(page("window.__seen.windowModes"), nlohmann::json::parse("[true,false]"));
   expectStillRunning();
   expectSamePage();
+  EXPECT_TRUE(runUntil([&] { return coloursOnScreen(delegate->popover().window()) > 4; }));
 
   // Each detach makes a fresh window of the first size.
   post("detach", "null");
