@@ -13,7 +13,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 "$top/scripts/build.sh" build-sanitize -DTEMBRIX_SANITIZE=ON -DTEMBRIX_BUILD_BENCHMARKS=OFF \
   -DTEMBRIX_UNIT_TESTS_ONLY=ON
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   "$top/scripts/test-session.sh" ctest --test-dir "$top/build-sanitize" --output-on-failure -L unit -j 2
 
 "$top/scripts/fuzz.sh" 60
