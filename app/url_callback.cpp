@@ -1,8 +1,7 @@
 #include "app/url_callback.h"
 
-#include <glib.h>
 
-#include "common/glib_ptr.h"
+#include "common/base64.h"
 
 namespace tembrix {
 namespace {
@@ -33,8 +32,7 @@ std::optional<std::string> chooseCallbackUrl(const std::vector<std::string>& url
 }
 
 std::string authCallbackScript(std::string_view url) {
-  GCharPtr base64(g_base64_encode(reinterpret_cast<const guchar*>(url.data()), url.size()));
-  return "window.__authCallback && window.__authCallback(atob('" + std::string(base64.get()) +
+  return "window.__authCallback && window.__authCallback(atob('" + base64Encode(url) +
          "'))";
 }
 

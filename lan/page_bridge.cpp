@@ -32,11 +32,6 @@ void handleLanCommand(LAN& lan, const json& command, std::function<void(const js
   }
 }
 
-std::string base64Encode(std::string_view bytes) {
-  GCharPtr text(g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size()));
-  return std::string(text.get());
-}
-
 std::optional<std::string> lanEventScript(const json& event) {
   auto text = lan::compactJson(event, /*anyTopLevel=*/true);
   if (!text) return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/base64.h"
 #include "lan/lan.h"
 
 namespace tembrix {
@@ -24,8 +25,5 @@ void handleLanCommand(LAN& lan, const nlohmann::json& command,
 // standard base64 (no line breaks) of the event's compact UTF-8 JSON; nullopt
 // when the event cannot be serialised.
 std::optional<std::string> lanEventScript(const nlohmann::json& event);
-
-// Standard base64 (GLib: RFC 4648 alphabet, padded, no line breaks).
-std::string base64Encode(std::string_view bytes);
 
 }  // namespace tembrix
