@@ -1,6 +1,5 @@
 #include "app/url_callback.h"
 
-
 #include "common/base64.h"
 
 namespace tembrix {
