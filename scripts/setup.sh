@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that Tembrix needs and that are missing.
-# Runs apt-get as root, or through sudo.
+# Installs the Debian packages of the named lists (scripts/packages/NAME.txt)
+# that are missing, as root or through sudo. Without a name: run.
+#
+#   scripts/setup.sh [run] [test] ...
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+lists=("$@")
+[ ${#lists[@]} -gt 0 ] || lists=(run)
 
-mapfile -t wanted < <(grep -v -E '^\s*(#|$)' "$here/debian-packages.txt")
+wanted=()
+for list in "${lists[@]}"; do
+  file="$here/packages/$list.txt"
+  [ -f "$file" ] || { echo "setup: no package list $file" >&2; exit 2; }
+  mapfile -t -O "${#wanted[@]}" wanted < <(grep -v -E '^\s*(#|$)' "$file")
+done
 missing=()
 for pkg in "${wanted[@]}"; do
   status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
@@ -22,5 +31,8 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Another apt-get may hold the lock for a while (unattended upgrades, a
+# parallel set-up): wait for it rather than fail.
+apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900)
+"${apt[@]}" update -qq
+"${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
