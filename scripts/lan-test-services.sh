@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command with the services the LAN tests need, isolated from the
-# machine's own: inside a private mount namespace (unshare -m) with a tmpfs on
-# /run, a private system dbus-daemon and an avahi-daemon limited to loopback
+# machine's own: inside private mount and network namespaces (unshare -m -n:
+# a tmpfs on /run and a loopback of its own, so that test runs side by side
+# never see each other's services), a private system dbus-daemon and an
+# avahi-daemon limited to loopback
 # (allow-interfaces=lo, use-ipv6=no) from a configuration made in a temporary
 # folder. Both are stopped afterwards; the command's exit status is returned.
 #
@@ -25,9 +27,10 @@ if [ "${TEMBRIX_LAN_INNER:-}" != 1 ]; then
     echo "lan-test-services: not root or no avahi-daemon; running without the LAN test services" >&2
     exec "$@"
   fi
-  exec env TEMBRIX_LAN_INNER=1 unshare -m --propagation private -- "$0" "$@"
+  exec env TEMBRIX_LAN_INNER=1 unshare -m -n --propagation private -- "$0" "$@"
 fi
 unset TEMBRIX_LAN_INNER
+ip link set lo up
 
 conf=$(mktemp -d /tmp/tembrix-lan-XXXXXX)
 dbus_pid="" avahi_pid=""
