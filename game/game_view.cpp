@@ -7,7 +7,6 @@
 #include "game/game_web_view.h"
 #include "game/resource_location.h"
 #include "game/uri_launcher.h"
-#include "lan/page_bridge.h"
 
 namespace tembrix {
 namespace {
@@ -31,7 +30,11 @@ UserScriptPtr bestUserScript(std::string_view record) {
 }  // namespace
 
 GameView::GameView(DefaultsStore& defaults, AppearanceSetter& appearance)
-    : defaults_(defaults), appearance_(appearance), lan_(std::make_unique<LAN>()) {}
+    : defaults_(defaults),
+      appearance_(appearance),
+      lan_(std::make_unique<LAN>()),
+      lanFeed_(std::make_shared<LanPageFeed>(
+          *lan_, [this](const std::string& script, std::function<void()> done) { evaluate(script, std::move(done)); })) {}
 
 GameView::~GameView() {
   if (contentManager_) {
@@ -103,7 +106,12 @@ void GameView::loadViewIfNeeded() {
 
 void GameView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* game = static_cast<GameView*>(self);
-  if (event == WEBKIT_LOAD_STARTED) game->pageLoaded_ = false;
+  if (event == WEBKIT_LOAD_STARTED) {
+    game->pageLoaded_ = false;
+    // The new page starts idle, and so does the LAN: nobody may still reach
+    // a listener that the page no longer knows of.
+    game->lanFeed_->newPage();
+  }
   if (event != WEBKIT_LOAD_FINISHED) return;
   game->pageLoaded_ = true;
   if (game->onPageLoaded) game->onPageLoaded();
@@ -128,6 +136,25 @@ void GameView::evaluate(const std::string& script) {
   webkit_web_view_evaluate_javascript(webView_.get(), script.c_str(),
                                       static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
+}
+
+void GameView::evaluate(const std::string& script, std::function<void()> done) {
+  if (!webView_) {
+    done();
+    return;
+  }
+  webkit_web_view_evaluate_javascript(
+      webView_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+      [](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
+        GError* error = nullptr;
+        if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error)) {
+          g_object_unref(value);
+        }
+        GErrorPtr errorOwner(error);
+        (*done)();
+      },
+      new std::function<void()>(std::move(done)));
 }
 
 void GameView::injectEmptyRecord() {
@@ -164,10 +191,8 @@ void GameView::card(const nlohmann::json& object) {
 void GameView::lan(const nlohmann::json& object) {
   // The forwarder does not keep the view alive.
   std::weak_ptr<GameView> weak = weak_from_this();
-  handleLanCommand(*lan_, object, [weak](const nlohmann::json& event) {
-    auto view = weak.lock();
-    if (!view) return;
-    if (auto script = lanEventScript(event)) view->evaluate(*script);
+  handleLanCommand(*lan_, object, [weak](const lan::Event& event) {
+    if (auto view = weak.lock()) view->lanFeed_->deliver(event);
   });
 }
 

@@ -15,6 +15,7 @@
 #include "game/bridge.h"
 #include "game/defaults_store.h"
 #include "lan/lan.h"
+#include "lan/page_bridge.h"
 
 namespace tembrix {
 
@@ -43,6 +44,8 @@ class GameView : public BridgeEdges, public std::enable_shared_from_this<GameVie
 
   // Runs a script in the page's main frame; the result and errors are ignored.
   void evaluate(const std::string& script);
+  // The same, calling `done` once the page has run the script or failed to.
+  void evaluate(const std::string& script, std::function<void()> done);
 
   // Replaces the script injected at document start by "window.__best = {};"
   // for every later load of the page.
@@ -78,6 +81,7 @@ class GameView : public BridgeEdges, public std::enable_shared_from_this<GameVie
   GObjectPtr<WebKitUserContentManager> contentManager_;
   GObjectPtr<WebKitWebView> webView_;
   std::unique_ptr<LAN> lan_;  // the LAN link the page drives, for the life of the view
+  std::shared_ptr<LanPageFeed> lanFeed_;  // LAN's events on their way into the page
   std::vector<std::unique_ptr<HandlerBinding>> bindings_;
   bool pageLoaded_ = false;
 };

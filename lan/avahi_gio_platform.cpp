@@ -14,6 +14,37 @@
 
 namespace tembrix::lan {
 
+namespace {
+
+class IdleWork : public Deferred {
+ public:
+  explicit IdleWork(std::function<void()> work) : work_(std::move(work)), source_(g_idle_source_new()) {
+    g_source_set_priority(source_, G_PRIORITY_DEFAULT_IDLE);
+    g_source_set_callback(source_, &IdleWork::run, this, nullptr);
+    g_source_attach(source_, nullptr);
+  }
+  ~IdleWork() override {
+    if (!ran_) g_source_destroy(source_);
+    g_source_unref(source_);
+  }
+
+ private:
+  // The work may destroy this handle: nothing of it is touched afterwards.
+  static gboolean run(gpointer data) {
+    auto* self = static_cast<IdleWork*>(data);
+    self->ran_ = true;
+    auto work = std::move(self->work_);
+    work();
+    return G_SOURCE_REMOVE;
+  }
+
+  std::function<void()> work_;
+  GSource* source_;
+  bool ran_ = false;
+};
+
+}  // namespace
+
 // --- Platform ---------------------------------------------------------------
 
 AvahiGioPlatform::AvahiGioPlatform() : AvahiGioPlatform(Options{}) {}
@@ -43,6 +74,12 @@ std::optional<std::string> AvahiGioPlatform::computerName() {
   if (options_.computerName) return options_.computerName;
   return systemComputerName();
 }
+
+std::unique_ptr<Deferred> AvahiGioPlatform::defer(std::function<void()> work) {
+  return std::make_unique<IdleWork>(std::move(work));
+}
+
+std::int64_t AvahiGioPlatform::now() { return g_get_monotonic_time(); }
 
 long AvahiGioPlatform::processId() { return options_.processId ? *options_.processId : static_cast<long>(getpid()); }
 

@@ -36,6 +36,10 @@ class AvahiGioPlatform : public Platform {
   std::shared_ptr<Connection> makeConnection(const ServiceResult& service) override;
   std::optional<std::string> computerName() override;
   long processId() override;
+  // An idle source at G_PRIORITY_DEFAULT_IDLE: below input, resizing and
+  // redrawing.
+  std::unique_ptr<Deferred> defer(std::function<void()> work) override;
+  std::int64_t now() override;
 
  private:
   Options options_;

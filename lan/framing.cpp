@@ -1,5 +1,7 @@
 #include "lan/framing.h"
 
+#include <simdjson.h>
+
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -37,29 +39,63 @@ bool travels(const json& value) {
   return true;
 }
 
-// Nesting depth of a JSON text, counting brackets outside strings; stops
-// counting once the limit is passed.
-bool nestingWithinLimit(std::string_view text) {
-  std::size_t depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// JSON allows integers of any length, the reader only those that fit in 64
+// bits. Gives the text with every integer of 19 digits or more written with
+// a fraction (".0" appended), which the reader takes as a double, or nullopt
+// when there is none. The page's own JSON.parse reads every number as a
+// double anyway, so this changes nothing it can see.
+std::optional<std::string> widenLongIntegers(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 16);
+  bool changed = false;
+  std::size_t i = 0;
+  while (i < text.size()) {
     const char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
+    if (c == '"') {
+      // Copy the string whole: digits inside it are not numbers.
+      std::size_t end = i + 1;
+      while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+      end = std::min(end + 1, text.size());
+      out.append(text.substr(i, end - i));
+      i = end;
+    } else if (c == '-' || isDigit(c)) {
+      std::size_t end = i + (c == '-' ? 1 : 0);
+      const std::size_t digitsFrom = end;
+      while (end < text.size() && isDigit(text[end])) ++end;
+      const std::size_t digits = end - digitsFrom;
+      bool fraction = false;
+      if (end < text.size() && text[end] == '.') {
+        fraction = true;
+        for (++end; end < text.size() && isDigit(text[end]);) ++end;
       }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > maxJsonDepth) return false;
-    } else if (c == ']' || c == '}') {
-      if (depth > 0) --depth;
+      if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        fraction = true;
+        ++end;
+        if (end < text.size() && (text[end] == '+' || text[end] == '-')) ++end;
+        while (end < text.size() && isDigit(text[end])) ++end;
+      }
+      out.append(text.substr(i, end - i));
+      if (!fraction && digits >= 19) {
+        out += ".0";
+        changed = true;
+      }
+      i = end;
+    } else {
+      out += c;
+      ++i;
     }
   }
-  return true;
+  if (!changed) return std::nullopt;
+  return out;
 }
+
+// A body larger than this leaves a parser sized for it behind: it is let go
+// afterwards, so that one large frame does not keep its memory for the run.
+constexpr std::size_t keptParserBytes = 64 * 1024;
+// Likewise for the receive buffer, once it is empty again.
+constexpr std::size_t keptBufferBytes = 256 * 1024;
 
 }  // namespace
 
@@ -80,60 +116,71 @@ std::optional<std::string> encodeFrame(const json& value) {
   return text;
 }
 
-std::optional<json> parseFrameBody(std::string_view body) {
+BodyReader::BodyReader() = default;
+BodyReader::~BodyReader() = default;
+
+std::optional<std::string> BodyReader::compact(std::string_view body) {
   // Only an object or an array may stand at the top level; this also turns
   // away empty and blank frames before the parser sees them.
   std::size_t first = 0;
   while (first < body.size() && (body[first] == ' ' || body[first] == '\t' || body[first] == '\r')) ++first;
   if (first == body.size() || (body[first] != '{' && body[first] != '[')) return std::nullopt;
-  if (!nestingWithinLimit(body)) return std::nullopt;
-  try {
-    json value = json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false,
-                             /*ignore_comments=*/false);
-    if (value.is_discarded() || (!value.is_object() && !value.is_array())) return std::nullopt;
-    return value;
-  } catch (const json::exception&) {
-    return std::nullopt;
-  }
-}
 
-void FrameReader::dropHandedOut() {
-  if (handedOut_) {
-    partial_.clear();
-    handedOut_ = false;
+  if (!parser_) {
+    // Room for a body with its long integers widened.
+    parser_ = std::make_unique<simdjson::dom::parser>(2 * maxFrameBytes);
+    if (parser_->allocate(keptParserBytes, maxJsonDepth) != simdjson::SUCCESS) {
+      parser_.reset();
+      return std::nullopt;
+    }
   }
+  std::optional<std::string> out;
+  // The parser copies the body into a padded buffer of its own.
+  auto root = parser_->parse(body.data(), body.size(), true);
+  if (root.error() == simdjson::NUMBER_ERROR) {
+    if (auto widened = widenLongIntegers(body)) root = parser_->parse(widened->data(), widened->size(), true);
+  }
+  if (!root.error()) out = simdjson::minify(root.value());
+  if (body.size() > keptParserBytes) parser_.reset();
+  return out;
 }
 
 void FrameReader::append(std::string_view bytes) {
-  dropHandedOut();
-  if (!input_.empty()) partial_.append(input_);  // only if the caller skipped next()
-  input_ = bytes;
+  if (front_ > 0 && front_ * 2 >= data_.size()) {
+    // Drop the frames already handed out; amortised, every byte moves at
+    // most once.
+    data_.erase(0, front_);
+    front_ = 0;
+    if (data_.empty() && data_.capacity() > keptBufferBytes) std::string().swap(data_);
+  }
+  data_.append(bytes);
 }
 
 std::optional<std::string_view> FrameReader::next() {
-  dropHandedOut();
-  if (input_.empty()) return std::nullopt;
-  const void* lf = std::memchr(input_.data(), '\n', input_.size());
+  if (tooLarge_) return std::nullopt;
+  const std::size_t from = front_ + scanned_;
+  const void* lf = std::memchr(data_.data() + from, '\n', data_.size() - from);
   if (!lf) {
-    partial_.append(input_);
-    input_ = {};
+    scanned_ = data_.size() - front_;
+    if (scanned_ > maxFrameBytes) tooLarge_ = true;
     return std::nullopt;
   }
-  const std::size_t end = static_cast<const char*>(lf) - input_.data();
-  std::string_view body = input_.substr(0, end);
-  input_.remove_prefix(end + 1);
-  if (partial_.empty()) return body;
-  // The end of a frame that began in an earlier read.
-  partial_.append(body);
-  handedOut_ = true;
-  return std::string_view(partial_);
+  const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - data_.data()) - front_;
+  if (length > maxFrameBytes) {
+    tooLarge_ = true;
+    return std::nullopt;
+  }
+  std::string_view body(data_.data() + front_, length);
+  front_ += length + 1;
+  scanned_ = 0;
+  return body;
 }
 
 void FrameReader::clear() {
-  partial_.clear();
-  partial_.shrink_to_fit();
-  input_ = {};
-  handedOut_ = false;
+  std::string().swap(data_);
+  front_ = 0;
+  scanned_ = 0;
+  tooLarge_ = false;
 }
 
 }  // namespace tembrix::lan

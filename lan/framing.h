@@ -3,22 +3,29 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
 
+namespace simdjson::dom {
+class parser;
+}
+
 namespace tembrix::lan {
 
 // Nesting deeper than this is not sent and not accepted: the JSON writer
 // recurses, so a deeper value could exhaust the stack of whoever writes it
-// out again (the page bridge does, for every "msg").
+// out again.
 inline constexpr std::size_t maxJsonDepth = 512;
 
-// A receive buffer holding more than this many bytes after its last complete
-// frame (a peer sending without line feeds) ends the link.
-inline constexpr std::size_t maxPendingBytes = std::size_t{16} * 1024 * 1024;
+// The longest frame body (the bytes before its line feed) a peer may send;
+// a longer one ends the link. It bounds what one frame can cost this side:
+// the time to check and forward it within one pass of the main loop, and the
+// memory to hold it.
+inline constexpr std::size_t maxFrameBytes = std::size_t{1} << 20;
 
 // The compact UTF-8 JSON text of `value` when it may travel: top level an
 // object or an array (unless `anyTopLevel`), members texts (valid UTF-8),
@@ -29,37 +36,53 @@ std::optional<std::string> compactJson(const nlohmann::json& value, bool anyTopL
 // The frame for `value` (compactJson plus 0x0A), or nullopt when it cannot be sent.
 std::optional<std::string> encodeFrame(const nlohmann::json& value);
 
-// The value of one frame body (without its 0x0A) when it is a JSON text whose
-// top level is an object or an array; nullopt for anything else (empty text,
-// a bare scalar, invalid JSON or UTF-8, nesting deeper than maxJsonDepth).
-std::optional<nlohmann::json> parseFrameBody(std::string_view body);
+// Reads the frame bodies that come from a peer. A body is taken when it is a
+// JSON text whose top level is an object or an array (valid UTF-8, nested at
+// most maxJsonDepth deep); what comes out is the value written again as
+// compactJson writes it (no blanks, non-ASCII characters as their UTF-8
+// bytes, only quotes, backslashes and control characters escaped), so the
+// page sees the same text whatever spacing or escapes the peer used.
+//
+// The value is checked on simdjson's flat tape rather than built as a tree of
+// JSON objects: a hostile body of a million tiny values then costs a few
+// milliseconds and a few bytes per value, not a large tree that is slow to
+// build and free.
+class BodyReader {
+ public:
+  BodyReader();
+  ~BodyReader();
+  BodyReader(const BodyReader&) = delete;
+  BodyReader& operator=(const BodyReader&) = delete;
 
-// The receive buffer: bytes received and not yet cut into frames. Frames
-// that lie whole inside one read are cut straight out of that read; only a
-// frame split over reads is gathered in a buffer of its own. The search for
-// a line feed never looks at the same bytes twice, so the cost per byte stays
-// constant however frames are split.
+  // The compact text of the value of one frame body (without its 0x0A), or
+  // nullopt for anything else: empty text, a bare scalar, invalid JSON or
+  // UTF-8, nesting deeper than maxJsonDepth, a number out of range.
+  std::optional<std::string> compact(std::string_view body);
+
+ private:
+  std::unique_ptr<simdjson::dom::parser> parser_;
+};
+
+// The receive buffer: bytes received and not yet cut into frames. The
+// search for a line feed never looks at the same bytes twice, so the cost per
+// byte stays constant however frames are split over reads.
 class FrameReader {
  public:
-  // Takes the bytes of one read. They must stay valid until next() has
-  // returned nullopt or clear() was called (the read loop cuts all frames of
-  // a read within the read's completion).
   void append(std::string_view bytes);
-  // The body of the next complete frame, valid until the next call of any
-  // member; nullopt when no complete frame is left (the rest of the read is
-  // then kept as the partial frame).
+  // The body of the next complete frame, valid until the next append() or
+  // clear(); nullopt when no complete frame is waiting, or when the frame at
+  // the front is longer than maxFrameBytes (complete or not: see tooLarge).
   std::optional<std::string_view> next();
-  // Bytes waiting that do not yet form a complete frame, once next() has
-  // returned nullopt.
-  std::size_t pending() const { return (handedOut_ ? 0 : partial_.size()) + input_.size(); }
+  // The frame at the front has passed maxFrameBytes; nothing more comes out
+  // until clear().
+  bool tooLarge() const { return tooLarge_; }
   void clear();
 
  private:
-  void dropHandedOut();
-
-  std::string partial_;      // the front of a frame split over reads (no 0x0A in it)
-  std::string_view input_;   // the rest of the current read, not yet cut
-  bool handedOut_ = false;   // partial_ holds the body handed out last
+  std::string data_;
+  std::size_t front_ = 0;    // where the frame at the front starts in data_
+  std::size_t scanned_ = 0;  // bytes from front_ on known to hold no line feed
+  bool tooLarge_ = false;
 };
 
 }  // namespace tembrix::lan

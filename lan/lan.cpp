@@ -39,9 +39,18 @@ LAN::~LAN() {
 
 void LAN::sendEvent(const json& event) {
   if (!emit) return;
+  auto text = lan::compactJson(event, /*anyTopLevel=*/true);
+  if (!text) return;  // a platform text that is not valid UTF-8
   // A copy: the callback may replace `emit` while it runs.
   auto callback = emit;
-  callback(event);
+  callback(lan::Event{event.value("ev", std::string()), std::move(*text)});
+}
+
+void LAN::sendMessage(const std::string& data) {
+  if (!emit) return;
+  // The keys in the order the JSON writer puts them, as for every other event.
+  auto callback = emit;
+  callback(lan::Event{"msg", "{\"data\":" + data + ",\"ev\":\"msg\"}"});
 }
 
 void LAN::sendError(const std::string& text) { sendEvent(json{{"ev", "error"}, {"text", text}}); }
@@ -131,7 +140,21 @@ void LAN::leave() {
     browser_->cancel();
     browser_.reset();
   }
+  resetLink();
+}
+
+void LAN::holdMessages(bool held) {
+  if (held_ == held) return;
+  held_ = held;
+  if (!held_ && conn_ && ready_ && !reading_ && !pump_) pumpLater(link_);
+}
+
+void LAN::resetLink() {
   buffer_.clear();
+  ready_ = false;
+  reading_ = false;
+  streamEnded_ = false;
+  pump_.reset();
 }
 
 void LAN::attach(std::shared_ptr<lan::Connection> connection, const std::string& role) {
@@ -143,14 +166,15 @@ void LAN::attach(std::shared_ptr<lan::Connection> connection, const std::string&
   }
   conn_ = std::move(connection);
   const std::uint64_t link = ++link_;
-  buffer_.clear();
+  resetLink();
   std::weak_ptr<char> alive = alive_;
   conn_->start([this, alive, link, role](lan::State state, const std::string& error) {
     if (!alive.lock() || !current(link)) return;
     switch (state) {
       case lan::State::ready:
+        ready_ = true;
         sendEvent(json{{"ev", "connected"}, {"role", role}});
-        if (current(link)) receive(link);
+        if (current(link) && !held_) receive(link);
         break;
       case lan::State::failed:
         sendError(error);
@@ -170,11 +194,12 @@ void LAN::closed() {
   // State first, then the event: a page answering "closed" finds no link.
   auto released = std::move(conn_);
   conn_.reset();
-  buffer_.clear();
+  resetLink();
   sendEvent(json{{"ev", "closed"}});
 }
 
 void LAN::receive(std::uint64_t link) {
+  reading_ = true;
   std::weak_ptr<char> alive = alive_;
   conn_->receive(65536, [this, alive, link](std::string_view bytes, bool ended,
                                            const std::optional<std::string>& error) {
@@ -185,30 +210,53 @@ void LAN::receive(std::uint64_t link) {
 
 void LAN::onRead(std::uint64_t link, std::string_view bytes, bool ended, const std::optional<std::string>& error) {
   if (!current(link)) return;  // a replaced or dropped connection's late read
-  if (!bytes.empty()) buffer_.append(bytes);
-  while (auto body = buffer_.next()) {
-    auto value = lan::parseFrameBody(*body);
-    if (!value) continue;  // not an object or array: dropped silently
-    json event = json::object();
-    event["ev"] = "msg";
-    event["data"] = std::move(*value);
-    sendEvent(event);
-    // The page may have left, or joined elsewhere, in answer.
-    if (!current(link)) return;
+  reading_ = false;
+  buffer_.append(bytes);
+  if (error || ended) streamEnded_ = true;
+  // Frames that arrive at a steady pace are handed out in the pass they
+  // arrive in; only a backlog waits for later passes.
+  pump(link);
+}
+
+void LAN::pumpLater(std::uint64_t link) {
+  std::weak_ptr<char> alive = alive_;
+  pump_ = platform_->defer([this, alive, link] {
+    if (!alive.lock() || !current(link)) return;
+    pump(link);
+  });
+}
+
+void LAN::pump(std::uint64_t link) {
+  pump_.reset();
+  const std::int64_t start = platform_->now();
+  while (!held_) {
+    const auto body = buffer_.next();
+    if (buffer_.tooLarge()) {
+      sendError(L("Eşten gelen ileti çok büyük, bağlantı kapatıldı",
+                  "The peer sent a message that is too large; the link was closed"));
+      if (!current(link)) return;
+      conn_->cancel();
+      closed();
+      return;
+    }
+    if (!body) break;
+    // Not an object or array: dropped silently.
+    if (auto data = bodies_.compact(*body)) {
+      sendMessage(*data);
+      // The page may have left, or joined elsewhere, in answer.
+      if (!current(link)) return;
+    }
+    if (platform_->now() - start >= passBudgetMicros) {
+      pumpLater(link);
+      return;
+    }
   }
-  if (error || ended) {
+  if (held_) return;  // holdMessages(false) goes on from here
+  if (streamEnded_) {
     closed();
     return;
   }
-  if (buffer_.pending() > lan::maxPendingBytes) {
-    sendError(L("Eşten gelen ileti çok büyük, bağlantı kapatıldı",
-                "The peer sent a message that is too large; the link was closed"));
-    if (!current(link)) return;
-    conn_->cancel();
-    closed();
-    return;
-  }
-  receive(link);
+  if (ready_ && !reading_) receive(link);
 }
 
 }  // namespace tembrix

@@ -5,6 +5,12 @@
 //
 // Everything runs on the GLib main thread. Events reach the page through
 // `emit`; while it is empty they are dropped.
+//
+// What a peer sends is read one read at a time and cut into frames; the
+// frames are checked and handed out as "msg" events for a few milliseconds
+// per pass of the main loop, the rest in later passes, and nothing more is
+// read while frames wait. Whatever the peer sends, LAN's work stays in short
+// slices between the UI's own, and its memory stays bounded by one frame.
 #pragma once
 
 #include <cstdint>
@@ -21,9 +27,21 @@
 
 namespace tembrix {
 
+namespace lan {
+// A LAN event, as it goes to the page: the compact UTF-8 JSON text of an
+// object whose "ev" names the event; the other keys depend on the event.
+struct Event {
+  std::string ev;
+  std::string text;
+};
+}  // namespace lan
+
 class LAN {
  public:
   static constexpr std::string_view type = "_tembrix._tcp";
+  // How long one pass of the main loop may spend handing out frames, in
+  // microseconds; the frame being handed out when it runs out is finished.
+  static constexpr std::int64_t passBudgetMicros = 4000;
 
   // The real platform: an Avahi client on the GLib default main context
   // (avahi-glib) and GIO sockets. Defined in the tembrix_lan library.
@@ -47,19 +65,33 @@ class LAN {
   // Stops everything silently.
   void leave();
 
-  std::function<void(const nlohmann::json& event)> emit;
+  // Flow control toward the page. While held, no "msg" event is handed to
+  // emit and nothing more is read from the peer (whose sending then waits in
+  // TCP); other events still go out at once. Released, the frames go on in a
+  // later pass of the main loop.
+  void holdMessages(bool held);
+
+  std::function<void(const lan::Event& event)> emit;
 
   const std::string& myName() const { return myName_; }
 
  private:
   void attach(std::shared_ptr<lan::Connection> connection, const std::string& role);
   void closed();
+  // Drops the link's receiving state: buffer, pending read, pending work.
+  void resetLink();
   void receive(std::uint64_t link);
   void onRead(std::uint64_t link, std::string_view bytes, bool ended, const std::optional<std::string>& error);
+  // One pass over the frames received: hands them out for at most
+  // passBudgetMicros (and one frame more), then goes on in a later pass;
+  // once none is left, reads again or, after the end of the stream, closes.
+  void pump(std::uint64_t link);
+  void pumpLater(std::uint64_t link);
   // Whether `link` (a number handed out by attach) is still the current link.
   bool current(std::uint64_t link) const { return conn_ && link_ == link; }
   void sendEvent(const nlohmann::json& event);
   void sendError(const std::string& text);
+  void sendMessage(const std::string& data);
 
   std::shared_ptr<lan::Platform> platform_;
   std::unique_ptr<lan::Listener> listener_;
@@ -70,6 +102,12 @@ class LAN {
   std::uint64_t link_ = 0;
   std::vector<lan::ServiceResult> results_;
   lan::FrameReader buffer_;
+  lan::BodyReader bodies_;
+  bool ready_ = false;        // the current link's connection reported ready
+  bool reading_ = false;      // a read is armed on it
+  bool streamEnded_ = false;  // its stream ended or a read failed: "closed" once the frames before are out
+  bool held_ = false;
+  std::unique_ptr<lan::Deferred> pump_;  // the next pass over the frames, when one is due
   std::string myName_;
   // Every handler given to the platform holds this weakly: one that runs
   // after LAN is gone does nothing.

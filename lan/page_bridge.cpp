@@ -2,16 +2,11 @@
 
 #include <utility>
 
-#include <glib.h>
-
-#include "common/glib_ptr.h"
-#include "lan/framing.h"
-
 namespace tembrix {
 
 using nlohmann::json;
 
-void handleLanCommand(LAN& lan, const json& command, std::function<void(const json&)> forwarder) {
+void handleLanCommand(LAN& lan, const json& command, std::function<void(const lan::Event&)> forwarder) {
   if (!command.is_object()) return;
   const auto cmd = command.find("cmd");
   if (cmd == command.end() || !cmd->is_string()) return;
@@ -32,10 +27,39 @@ void handleLanCommand(LAN& lan, const json& command, std::function<void(const js
   }
 }
 
-std::optional<std::string> lanEventScript(const json& event) {
-  auto text = lan::compactJson(event, /*anyTopLevel=*/true);
-  if (!text) return std::nullopt;
-  return "window.__lan && window.__lan(JSON.parse(atob('" + base64Encode(*text) + "')))";
+std::string lanEventScript(const lan::Event& event) {
+  return "window.__lan && window.__lan(JSON.parse(atob('" + base64Encode(event.text) + "')))";
 }
+
+LanPageFeed::LanPageFeed(LAN& lan, Evaluate evaluate) : lan_(lan), evaluate_(std::move(evaluate)) {}
+
+void LanPageFeed::deliver(const lan::Event& event) {
+  std::string script = lanEventScript(event);
+  const std::size_t bytes = script.size();
+  ++scripts_;
+  bytes_ += bytes;
+  updateHold();
+  std::weak_ptr<LanPageFeed> weak = weak_from_this();
+  evaluate_(script, [weak, generation = generation_, bytes] {
+    if (auto feed = weak.lock()) feed->taken(generation, bytes);
+  });
+}
+
+void LanPageFeed::newPage() {
+  ++generation_;
+  scripts_ = 0;
+  bytes_ = 0;
+  lan_.leave();
+  updateHold();
+}
+
+void LanPageFeed::taken(std::uint64_t generation, std::size_t bytes) {
+  if (generation != generation_) return;
+  --scripts_;
+  bytes_ -= bytes;
+  updateHold();
+}
+
+void LanPageFeed::updateHold() { lan_.holdMessages(scripts_ >= windowScripts || bytes_ >= windowBytes); }
 
 }  // namespace tembrix

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -77,6 +78,13 @@ class Browser {
   virtual void cancel() = 0;
 };
 
+// Work handed to Platform::defer; destroying the handle before the work has
+// run cancels it.
+class Deferred {
+ public:
+  virtual ~Deferred() = default;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -89,6 +97,11 @@ class Platform {
   // The computer's display name, when the platform can give one.
   virtual std::optional<std::string> computerName() = 0;
   virtual long processId() = 0;
+  // Runs `work` once from the main loop, in a later pass, after the sources
+  // that keep the UI responsive (input, redrawing) have had their turn.
+  virtual std::unique_ptr<Deferred> defer(std::function<void()> work) = 0;
+  // A monotonic clock, in microseconds.
+  virtual std::int64_t now() = 0;
 };
 
 }  // namespace tembrix::lan

@@ -81,17 +81,18 @@ void BM_FrameReader(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameReader);
 
-// Cutting and parsing every frame into a JSON value (the whole receive path
-// short of the event).
-void BM_FrameReaderAndParse(benchmark::State& state) {
+// Cutting and checking every frame, writing its value compactly for the
+// page (the whole receive path short of the event).
+void BM_FrameReaderAndCheck(benchmark::State& state) {
   const auto& reads = gameReads();
   std::size_t frames = 0, bytes = 0;
   tembrix::lan::FrameReader reader;
+  tembrix::lan::BodyReader bodies;
   for (auto _ : state) {
     for (const auto& read : reads) {
       reader.append(read);
       while (auto body = reader.next()) {
-        auto value = tembrix::lan::parseFrameBody(*body);
+        auto value = bodies.compact(*body);
         frames += value ? 1 : 0;
       }
       bytes += read.size();
@@ -100,7 +101,7 @@ void BM_FrameReaderAndParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_FrameReaderAndParse);
+BENCHMARK(BM_FrameReaderAndCheck);
 
 bool runUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(20)) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -123,12 +124,14 @@ struct Link {
     host = std::make_unique<LAN>(std::make_shared<AvahiGioPlatform>(AvahiGioPlatform::Options{"Bench A", 1}));
     guest = std::make_unique<LAN>(std::make_shared<AvahiGioPlatform>(AvahiGioPlatform::Options{"Bench B", 2}));
     bool hosting = false, seen = false, hostLinked = false, guestLinked = false;
-    host->emit = [&, this](const json& e) {
+    host->emit = [&, this](const tembrix::lan::Event& event) {
+      const json e = json::parse(event.text);
       if (e["ev"] == "hosting") hosting = true;
       if (e["ev"] == "connected") hostLinked = true;
       if (e["ev"] == "msg" && onHostMsg) onHostMsg(e["data"]);
     };
-    guest->emit = [&, this](const json& e) {
+    guest->emit = [&, this](const tembrix::lan::Event& event) {
+      const json e = json::parse(event.text);
       if (e["ev"] == "peers")
         for (const auto& n : e["list"]) seen = seen || n == "Bench A #1";
       if (e["ev"] == "connected") guestLinked = true;
@@ -140,11 +143,11 @@ struct Link {
     guest->join("Bench A #1");
     if (!runUntil([&] { return hostLinked && guestLinked; })) return false;
     // From here on the flags above go out of scope: keep only the messages.
-    host->emit = [this](const json& e) {
-      if (e["ev"] == "msg" && onHostMsg) onHostMsg(e["data"]);
+    host->emit = [this](const tembrix::lan::Event& e) {
+      if (e.ev == "msg" && onHostMsg) onHostMsg(json::parse(e.text)["data"]);
     };
-    guest->emit = [this](const json& e) {
-      if (e["ev"] == "msg" && onGuestMsg) onGuestMsg(e["data"]);
+    guest->emit = [this](const tembrix::lan::Event& e) {
+      if (e.ev == "msg" && onGuestMsg) onGuestMsg(json::parse(e.text)["data"]);
     };
     return true;
   }

@@ -24,7 +24,7 @@ using test::runUntil;
 struct Peer {
   Peer(const std::string& computer, long pid)
       : lan(std::make_shared<lan::AvahiGioPlatform>(lan::AvahiGioPlatform::Options{computer, pid})) {
-    lan.emit = [this](const json& event) { events.push_back(event); };
+    lan.emit = [this](const lan::Event& event) { events.push_back(json::parse(event.text)); };
   }
   bool heard(const json& event) const {
     for (const auto& e : events)

@@ -36,8 +36,8 @@ void readLine(Driver* driver) {
           return;
         }
         auto command = nlohmann::json::parse(line.get(), nullptr, false);
-        tembrix::handleLanCommand(driver->lan, command, [](const nlohmann::json& event) {
-          std::printf("%s\n", event.dump().c_str());
+        tembrix::handleLanCommand(driver->lan, command, [](const tembrix::lan::Event& event) {
+          std::printf("%s\n", event.text.c_str());
           std::fflush(stdout);
         });
         readLine(driver);

@@ -2,6 +2,8 @@
 // it, and the test fires its handlers by hand.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +93,12 @@ struct FakeBrowser : Browser {
   }
 };
 
+// Work deferred to a later pass; the handle cancels it.
+struct FakeDeferred : Deferred {
+  std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
+  ~FakeDeferred() override { *cancelled = true; }
+};
+
 struct FakePlatform : Platform {
   std::optional<std::string> name = "Studio";
   long pid = 307;
@@ -131,6 +139,31 @@ struct FakePlatform : Platform {
   }
   std::optional<std::string> computerName() override { return name; }
   long processId() override { return pid; }
+
+  // The clock stands still unless a test moves it.
+  std::int64_t clock = 0;
+  std::int64_t now() override { return clock; }
+
+  std::vector<std::pair<std::shared_ptr<bool>, std::function<void()>>> deferred;
+  std::unique_ptr<Deferred> defer(std::function<void()> work) override {
+    auto handle = std::make_unique<FakeDeferred>();
+    deferred.emplace_back(handle->cancelled, std::move(work));
+    return handle;
+  }
+  // One pass of the main loop: runs the work deferred before it began (not
+  // what that work defers in turn); returns how much ran.
+  int runDeferred() {
+    auto due = std::move(deferred);
+    deferred.clear();
+    int ran = 0;
+    for (auto& [cancelled, work] : due) {
+      if (*cancelled) continue;
+      *cancelled = true;
+      ++ran;
+      work();
+    }
+    return ran;
+  }
 };
 
 }  // namespace tembrix::lan::test

@@ -15,11 +15,18 @@ using lan::test::FakeConnection;
 using lan::test::FakePlatform;
 using nlohmann::json;
 
+// The event as the page will read it.
+json parsed(const lan::Event& event) {
+  json value = json::parse(event.text);
+  EXPECT_EQ(value["ev"], event.ev);
+  return value;
+}
+
 class LanTest : public ::testing::Test {
  protected:
   void SetUp() override {
     shellTurkish = false;
-    lan.emit = [this](const json& event) { events.push_back(event); };
+    lan.emit = [this](const lan::Event& event) { events.push_back(parsed(event)); };
   }
   void TearDown() override { shellTurkish = false; }
 
@@ -167,7 +174,8 @@ TEST_F(LanTest, ConnectedThenReadingStartsWithReadsOfAtMost64KiB) {
 TEST_F(LanTest, FailureGivesErrorThenClosedAndThePageFindsNoLink) {
   auto connection = linkAsGuest();
   std::size_t sentAfterClosed = 0;
-  lan.emit = [&](const json& event) {
+  lan.emit = [&](const lan::Event& e) {
+    const json event = parsed(e);
     events.push_back(event);
     if (event["ev"] == "closed") {
       lan.send(json::object());  // the page answering "closed"
@@ -297,29 +305,187 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"EmptyEndOfStream", {""}, ReadCase::ended, {closedEvent}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LanTest, APeerSendingMoreThan16MiBWithoutALineFeedIsCutOff) {
+// Frame size bound: the body (the bytes before the line feed) may be at
+// most maxFrameBytes long. Each case is the stream a peer sends, in reads of
+// 64 KiB, after a small frame that arrives first.
+struct SizeCase {
+  const char* name;
+  std::string stream;
+  bool cut;  // "error" with the fixed text, then "closed"
+};
+
+std::string stringFrame(std::size_t bodyBytes, bool lineFeed = true) {
+  return "[\"" + std::string(bodyBytes - 4, 'x') + "\"]" + (lineFeed ? "\n" : "");
+}
+
+class FrameSizeTest : public LanTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(FrameSizeTest, ABodyOverTheBoundEndsTheLink) {
+  const SizeCase& c = GetParam();
   auto connection = linkAsHost();
-  const std::string chunk(65536, 'x');
-  // Exactly 16 MiB of a partial frame is still allowed...
-  ASSERT_TRUE(connection->deliver("[1,2]\n[\""));
-  std::size_t pending = 2;
-  while (pending + chunk.size() <= lan::maxPendingBytes) {
-    ASSERT_TRUE(connection->deliver(chunk));
-    pending += chunk.size();
+  const std::string stream = "[1,2]\n" + c.stream;
+  std::size_t at = 0;
+  while (at < stream.size() && connection->deliver(std::string_view(stream).substr(at, 65536))) at += 65536;
+  ASSERT_EQ(events.at(0), msg2);
+  if (c.cut) {
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1], error("The peer sent a message that is too large; the link was closed"));
+    EXPECT_EQ(events[2], closedEvent);
+    EXPECT_TRUE(connection->cancelled);
+    EXPECT_FALSE(connection->read);
+    // Cut as soon as the bound is passed, without waiting for the rest.
+    EXPECT_LE(at, lan::maxFrameBytes + 2 * 65536);
+    lan.send(json::array());
+    EXPECT_TRUE(connection->sent.empty());
+  } else {
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1]["data"][0].get<std::string>().size(), lan::maxFrameBytes - 4);
+    EXPECT_TRUE(connection->read);
   }
-  const std::string rest(lan::maxPendingBytes - pending, 'x');
-  ASSERT_TRUE(connection->deliver(rest));
-  EXPECT_EQ(events, std::vector<json>{msg2});
-  // ...one byte more ends the link.
-  ASSERT_TRUE(connection->deliver("x"));
-  ASSERT_EQ(events.size(), 3u);
-  EXPECT_EQ(events[1]["ev"], "error");
-  EXPECT_EQ(events[1]["text"], "The peer sent a message that is too large; the link was closed");
-  EXPECT_EQ(events[2], closedEvent);
-  EXPECT_TRUE(connection->cancelled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bound, FrameSizeTest,
+    ::testing::Values(SizeCase{"BodyOfExactly1MiBArrives", stringFrame(lan::maxFrameBytes), false},
+                      SizeCase{"OneByteMoreIsCut", stringFrame(lan::maxFrameBytes + 1), true},
+                      SizeCase{"CarriageReturnCountsAsBody",
+                               stringFrame(lan::maxFrameBytes, false) + "\r\n", true},
+                      SizeCase{"A2MiBFrameIsCut", stringFrame(2 * lan::maxFrameBytes), true},
+                      SizeCase{"AnEndlessFrameIsCutOnceItPassesTheBound",
+                               stringFrame(16 * lan::maxFrameBytes, false), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the page reads is the value written compactly, non-ASCII text as its
+// UTF-8 bytes, whatever spacing and escapes the peer used.
+struct TextCase {
+  const char* name;
+  std::string body;
+  std::optional<std::string> data;  // the "data" text handed to the page; nullopt: dropped
+};
+
+class ForwardedTextTest : public LanTest, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(ForwardedTextTest, ThePageGetsTheCompactText) {
+  const TextCase& c = GetParam();
+  auto connection = linkAsHost();
+  std::vector<std::string> texts;
+  lan.emit = [&](const lan::Event& event) { texts.push_back(event.text); };
+  ASSERT_TRUE(connection->deliver(c.body + "\n[0]\n"));
+  std::vector<std::string> expected;
+  if (c.data) expected.push_back("{\"data\":" + *c.data + ",\"ev\":\"msg\"}");
+  expected.push_back("{\"data\":[0],\"ev\":\"msg\"}");
+  EXPECT_EQ(texts, expected);
+}
+
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Forwarding, ForwardedTextTest,
+    ::testing::Values(
+        TextCase{"BlanksGo", " { \"a\" : [ 1 , true , null ] }\r", "{\"a\":[1,true,null]}"},
+        TextCase{"EscapedNonAsciiBecomesUtf8", "[\"\\u00e7\\u015f \\ud83c\\udfae\"]", "[\"çş 🎮\"]"},
+        TextCase{"OnlyQuotesBackslashesAndControlsStayEscaped", "[\"\\\"\\\\\\/\\u0001\\n\\u007f\"]",
+                 "[\"\\\"\\\\/\\u0001\\n\x7f\"]"},
+        TextCase{"NumbersAsTheWriterWritesThem", "[1E2,-0,1.0,0.1,18446744073709551615,-9223372036854775808]",
+                 "[100.0,0,1.0,0.1,18446744073709551615,-9223372036854775808]"},
+        TextCase{"IntegersBeyond64BitsBecomeDoubles", "{\"n\":123456789012345678901234567890,\"s\":\"12345678901234567890123\"}",
+                 "{\"n\":1.2345678901234568e+29,\"s\":\"12345678901234567890123\"}"},
+        TextCase{"NumbersOutOfRangeAreDropped", "[1e400]", std::nullopt},
+        TextCase{"LoneSurrogatesAreDropped", "[\"\\ud800\"]", std::nullopt},
+        TextCase{"TrailingTextIsDropped", "[1] [2]", std::nullopt},
+        TextCase{"NestedAsDeepAsAllowed", nested(lan::maxJsonDepth), nested(lan::maxJsonDepth)},
+        TextCase{"NestedDeeperIsDropped", nested(lan::maxJsonDepth + 1), std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Spreading the work: the fake clock moves 1 ms per event handed out, and
+// one pass may spend passBudgetMicros.
+class PacingTest : public LanTest {
+ protected:
+  void SetUp() override {
+    LanTest::SetUp();
+    lan.emit = [this](const lan::Event& event) {
+      events.push_back(parsed(event));
+      platform->clock += 1000;
+    };
+  }
+  static std::string frames(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += "[" + std::to_string(i) + "]\n";
+    return out;
+  }
+  const std::size_t perPass = LAN::passBudgetMicros / 1000;
+};
+
+TEST_F(PacingTest, ABacklogGoesOutInSlicesAndNothingIsReadMeanwhile) {
+  auto connection = linkAsHost();
+  ASSERT_TRUE(connection->deliver("[0]\n"));
+  EXPECT_EQ(events.size(), 1u) << "a frame at a steady pace goes out in the pass it arrives in";
+  EXPECT_TRUE(connection->read);
+  EXPECT_TRUE(platform->deferred.empty());
+
+  events.clear();
+  ASSERT_TRUE(connection->deliver(frames(10), /*ended=*/true));
+  std::vector<std::size_t> slices = {events.size()};
+  while (!connection->read && platform->runDeferred() > 0) slices.push_back(events.size());
+  EXPECT_EQ(slices, (std::vector<std::size_t>{perPass, 2 * perPass, 11}));
+  EXPECT_FALSE(connection->read) << "no read while frames wait, none after the end";
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(events[i], (json{{"ev", "msg"}, {"data", {i}}}));
+  EXPECT_EQ(events.back(), closedEvent) << "after every frame that came before the end";
+}
+
+TEST_F(PacingTest, ReadingGoesOnOnceTheBacklogIsOut) {
+  auto connection = linkAsHost();
+  ASSERT_TRUE(connection->deliver(frames(6)));
   EXPECT_FALSE(connection->read);
-  lan.send(json::array());
-  EXPECT_TRUE(connection->sent.empty());
+  platform->runDeferred();
+  EXPECT_EQ(events.size(), 6u);
+  EXPECT_TRUE(connection->read);
+  ASSERT_TRUE(connection->deliver("[6]\n"));
+  EXPECT_EQ(events.size(), 7u);
+}
+
+TEST_F(PacingTest, LeaveDropsTheBacklogSilently) {
+  auto connection = linkAsHost();
+  ASSERT_TRUE(connection->deliver(frames(10), /*ended=*/true));
+  lan.leave();
+  events.clear();
+  EXPECT_EQ(platform->runDeferred(), 0);
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(PacingTest, HeldMessagesWaitWithTheReadingAndOtherEventsStillGo) {
+  auto connection = linkAsHost();
+  // The page falls behind after the second message.
+  lan.emit = [this](const lan::Event& event) {
+    events.push_back(parsed(event));
+    if (events.size() == 2) lan.holdMessages(true);
+  };
+  ASSERT_TRUE(connection->deliver(frames(3)));
+  EXPECT_EQ(events.size(), 2u);
+  EXPECT_FALSE(connection->read);
+  EXPECT_EQ(platform->runDeferred(), 0);
+  lan.join("nobody");
+  EXPECT_EQ(events.back(), error("Peer not found"));
+  lan.holdMessages(false);
+  EXPECT_TRUE(events.back() == error("Peer not found")) << "released, the frames go on in a later pass";
+  platform->runDeferred();
+  EXPECT_EQ(events.back(), (json{{"ev", "msg"}, {"data", {2}}}));
+  EXPECT_TRUE(connection->read);
+}
+
+TEST_F(PacingTest, AReleaseBeforeTheLinkIsReadyDoesNotReadEarly) {
+  lan.host();
+  auto connection = platform->listener->connect();
+  lan.holdMessages(true);
+  lan.holdMessages(false);
+  platform->runDeferred();
+  EXPECT_FALSE(connection->read);
+  lan.holdMessages(true);
+  connection->fire(State::ready);
+  EXPECT_FALSE(connection->read) << "held: nothing is read";
+  lan.holdMessages(false);
+  platform->runDeferred();
+  EXPECT_TRUE(connection->read);
 }
 
 TEST_F(LanTest, AFrameLargerThanOneReadButEndedInTimeArrives) {
@@ -334,7 +500,8 @@ TEST_F(LanTest, AFrameLargerThanOneReadButEndedInTimeArrives) {
 
 TEST_F(LanTest, APageThatLeavesInAnswerToAMessageGetsNoMore) {
   auto connection = linkAsHost();
-  lan.emit = [&](const json& event) {
+  lan.emit = [&](const lan::Event& e) {
+    const json event = parsed(e);
     events.push_back(event);
     lan.leave();
   };
@@ -345,7 +512,8 @@ TEST_F(LanTest, APageThatLeavesInAnswerToAMessageGetsNoMore) {
 TEST_F(LanTest, APageThatJoinsElsewhereInAnswerToAMessageStartsTheNewLinkCleanly) {
   auto old = linkAsGuest();
   platform->browser->report({"Peer #1", "Peer #2"});
-  lan.emit = [&](const json& event) {
+  lan.emit = [&](const lan::Event& e) {
+    const json event = parsed(e);
     events.push_back(event);
     if (event["ev"] == "msg") {
       lan.leave();
@@ -377,7 +545,7 @@ TEST(LanLifetime, HandlersThatRunAfterLanIsGoneDoNothing) {
   auto platform = std::make_shared<FakePlatform>();
   std::vector<json> events;
   auto lan = std::make_unique<LAN>(platform);
-  lan->emit = [&](const json& e) { events.push_back(e); };
+  lan->emit = [&](const lan::Event& e) { events.push_back(parsed(e)); };
   lan->browse();
   lan->join("x");
   auto results = platform->browser->results;

@@ -20,8 +20,8 @@ class PageBridgeTest : public ::testing::Test {
     platform->browser->report({"Peer #1"});
     lan.join("Peer #1");
   }
-  std::function<void(const json&)> forwarder() {
-    return [this](const json& event) { forwarded.push_back(event); };
+  std::function<void(const lan::Event&)> forwarder() {
+    return [this](const lan::Event& event) { forwarded.push_back(json::parse(event.text)); };
   }
 
   std::shared_ptr<FakePlatform> platform = std::make_shared<FakePlatform>();
@@ -73,21 +73,123 @@ TEST_F(PageBridgeTest, EachCommandMakesItsCall) {
   EXPECT_FALSE(platform->listenerAlive);
 }
 
-TEST(LanEventScript, IsTheFixedSnippetWithBase64OfCompactUtf8Json) {
-  EXPECT_EQ(lanEventScript(json{{"ev", "closed"}}),
+TEST(LanEventScript, IsTheFixedSnippetWithBase64OfTheEventsUtf8Text) {
+  EXPECT_EQ(lanEventScript({"closed", "{\"ev\":\"closed\"}"}),
             "window.__lan && window.__lan(JSON.parse(atob('eyJldiI6ImNsb3NlZCJ9')))");
-  // {"ev":"error","text":"Sunucu açılamadı"}: ç and ı travel as their UTF-8 bytes.
-  const auto script = lanEventScript(json{{"ev", "error"}, {"text", "Sunucu açılamadı"}});
-  ASSERT_TRUE(script);
-  const std::string encoded = base64Encode("{\"ev\":\"error\",\"text\":\"Sunucu açılamadı\"}");
-  EXPECT_EQ(*script, "window.__lan && window.__lan(JSON.parse(atob('" + encoded + "')))");
+  // ç and ı travel as their UTF-8 bytes.
+  const std::string text = "{\"ev\":\"error\",\"text\":\"Sunucu açılamadı\"}";
+  EXPECT_EQ(lanEventScript({"error", text}),
+            "window.__lan && window.__lan(JSON.parse(atob('" + base64Encode(text) + "')))");
   EXPECT_EQ(base64Encode("\xc3\xa7"), "w6c=");
   EXPECT_EQ(base64Encode(""), "");
 }
 
-TEST(LanEventScript, AnEventThatCannotBeSerialisedIsDropped) {
-  EXPECT_FALSE(lanEventScript(json{{"ev", "msg"}, {"data", {std::string("\xc3")}}}));
-  EXPECT_FALSE(lanEventScript(json{{"ev", "msg"}, {"data", {std::numeric_limits<double>::infinity()}}}));
+TEST(LanEvents, AnEventThatCannotBeSerialisedIsDropped) {
+  // A platform error text that is not valid UTF-8 cannot become JSON.
+  auto platform = std::make_shared<FakePlatform>();
+  LAN lan(platform);
+  std::vector<std::string> texts;
+  lan.emit = [&](const lan::Event& event) { texts.push_back(event.text); };
+  lan.browse();
+  platform->browser->state(lan::State::failed, "bad \xc3");
+  platform->browser->state(lan::State::failed, "good");
+  EXPECT_EQ(texts, std::vector<std::string>{"{\"ev\":\"error\",\"text\":\"good\"}"});
+}
+
+// The feed: snippets on their way to the page, and LAN held while too many
+// are. The page here runs each snippet when the test says so.
+class LanPageFeedTest : public PageBridgeTest {
+ protected:
+  void SetUp() override {
+    lan.emit = [this](const lan::Event& event) { feed->deliver(event); };
+    link();
+    connection = platform->connections.back();
+    connection->fire(lan::State::ready);
+    // The page has run "peers" and "connected".
+    while (!pending.empty()) runOne();
+    scripts.clear();
+  }
+  // The page runs the oldest snippet waiting.
+  void runOne() {
+    auto done = std::move(pending.front().second);
+    pending.erase(pending.begin());
+    done();
+  }
+  std::size_t messagesRun() const {
+    std::size_t count = 0;
+    for (const auto& script : scripts) count += script.find(base64Encode("{\"data")) != std::string::npos;
+    return count;
+  }
+
+  std::shared_ptr<lan::test::FakeConnection> connection;
+  std::vector<std::string> scripts;
+  std::vector<std::pair<std::string, std::function<void()>>> pending;
+  std::shared_ptr<LanPageFeed> feed = std::make_shared<LanPageFeed>(
+      lan, [this](const std::string& script, std::function<void()> done) {
+        scripts.push_back(script);
+        pending.emplace_back(script, std::move(done));
+      });
+};
+
+TEST_F(LanPageFeedTest, MessagesWaitWhileTheWindowIsFullAndGoOnAsThePageCatchesUp) {
+  std::string frames;
+  for (std::size_t i = 0; i < 3 * LanPageFeed::windowScripts; ++i) frames += "[" + std::to_string(i) + "]\n";
+  ASSERT_TRUE(connection->deliver(frames));
+  EXPECT_EQ(pending.size(), LanPageFeed::windowScripts);
+  EXPECT_EQ(messagesRun(), LanPageFeed::windowScripts);
+  EXPECT_FALSE(connection->read) << "nothing is read while the page is behind";
+  EXPECT_EQ(platform->runDeferred(), 0);
+  // Each snippet the page runs lets one more message go, in a later pass.
+  runOne();
+  platform->runDeferred();
+  EXPECT_EQ(pending.size(), LanPageFeed::windowScripts);
+  EXPECT_EQ(messagesRun(), LanPageFeed::windowScripts + 1);
+  while (!pending.empty()) {
+    runOne();
+    platform->runDeferred();
+  }
+  EXPECT_EQ(messagesRun(), 3 * LanPageFeed::windowScripts);
+  EXPECT_TRUE(connection->read);
+}
+
+TEST_F(LanPageFeedTest, LargeSnippetsFillTheWindowByTheirBytes) {
+  // Three frames of nearly 1 MiB: the second snippet passes the window's bytes.
+  const std::string big = "[\"" + std::string(1000000, 'x') + "\"]\n";
+  const std::string stream = big + big + big;
+  std::size_t at = 0;
+  auto deliverWhileReading = [&] {
+    while (at < stream.size() && connection->deliver(std::string_view(stream).substr(at, 65536))) at += 65536;
+  };
+  deliverWhileReading();
+  EXPECT_EQ(messagesRun(), 2u);
+  EXPECT_LT(at, stream.size()) << "reading stopped";
+  runOne();  // the first large one
+  platform->runDeferred();
+  deliverWhileReading();
+  EXPECT_EQ(messagesRun(), 3u);
+}
+
+TEST_F(LanPageFeedTest, ANewPageLeavesAndForgetsTheOldPagesSnippets) {
+  std::string frames;
+  for (std::size_t i = 0; i < 2 * LanPageFeed::windowScripts; ++i) frames += "[0]\n";
+  ASSERT_TRUE(connection->deliver(frames));
+  EXPECT_FALSE(connection->read);
+  const std::size_t before = scripts.size();
+  feed->newPage();
+  EXPECT_TRUE(connection->cancelled);
+  EXPECT_FALSE(platform->browserAlive);
+  EXPECT_EQ(platform->runDeferred(), 0);
+  EXPECT_EQ(scripts.size(), before) << "the page hears nothing of it";
+  // The old page's snippets finishing late count for nothing: the next link
+  // is not held back by them.
+  link();
+  auto next = platform->connections.back();
+  next->fire(lan::State::ready);
+  ASSERT_TRUE(next->read);
+  while (!pending.empty()) runOne();
+  ASSERT_TRUE(next->deliver("[1]\n[2]\n"));
+  EXPECT_EQ(pending.size(), 2u);
+  EXPECT_TRUE(next->read);
 }
 
 }  // namespace

@@ -1,0 +1,169 @@
+"""Tembrix processes with a LAN page of the test's own, for the LAN end-to-end
+tests and benchmarks.
+
+Each instance runs in its own UTS namespace with its own host name (so that
+their service names differ), its own session bus, HOME and XDG folders, and
+loads a page made from a template: __PORT__ becomes the port of a small HTTP
+server here, __ROLE__ the instance's role, and any further names the caller
+gives. The page reports with POST /ROLE/KIND (a JSON body) and may fetch
+commands with GET /ROLE/next (answered once the test sends one, or with 204
+after a while, when the page asks again).
+
+Needs DISPLAY, TEMBRIX_LAN_SERVICES (scripts/lan-test-services.sh) and the
+built app; `available()` tells."""
+import http.server
+import json
+import os
+import queue
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+
+SKIP = 77
+
+
+def app_path():
+    return os.path.join(os.environ.get("TEMBRIX_BUILD_DIR", ""), "tembrix")
+
+
+def available():
+    return bool(os.environ.get("TEMBRIX_LAN_SERVICES") and os.environ.get("DISPLAY") and os.path.exists(app_path()))
+
+
+class Reports:
+    def __init__(self):
+        self.queue = queue.Queue()
+        self.seen = []  # (role, kind, body) in arrival order
+
+    def wait(self, predicate, timeout=30, what="condition"):
+        deadline = time.monotonic() + timeout
+        while True:
+            found = predicate(self.seen)
+            if found:
+                return found
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise AssertionError(f"timed out waiting for {what}; reports so far:\n" +
+                                     "\n".join(json.dumps(r, ensure_ascii=False) for r in self.seen))
+            try:
+                self.seen.append(self.queue.get(timeout=min(left, 0.2)))
+            except queue.Empty:
+                pass
+
+    def report(self, role, kind, timeout=30):
+        return self.wait(lambda s: next((b for (r, k, b) in s if r == role and k == kind), None), timeout,
+                         f"{role}: {kind}")
+
+    def drain(self, seconds):
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            try:
+                self.seen.append(self.queue.get(timeout=0.05))
+            except queue.Empty:
+                pass
+
+    def events(self, role):
+        return [body for (r, kind, body) in self.seen if r == role and kind == "event"]
+
+    def event(self, role, predicate, what, timeout=30):
+        return self.wait(lambda seen: next((b for (r, k, b) in seen if r == role and k == "event" and predicate(b)),
+                                           None), timeout, f"{role}: {what}")
+
+
+class Apps:
+    """The report server and the app instances; a context manager that ends
+    them all."""
+
+    def __init__(self, template_path):
+        self.reports = Reports()
+        self.commands = {}  # role -> queue of command texts
+        self.template = open(template_path, encoding="utf-8").read()
+        self.work = tempfile.mkdtemp(prefix="tembrix-lan-e2e-")
+        self.processes = {}
+        apps = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_POST(self):
+                body = self.rfile.read(int(self.headers.get("Content-Length", 0)))
+                _, role, kind = self.path.split("/")
+                apps.reports.queue.put((role, kind, json.loads(body.decode("utf-8"))))
+                self.send_response(204)
+                self.end_headers()
+
+            def do_GET(self):
+                _, role, _ = self.path.split("/")
+                try:
+                    command = apps._commands(role).get(timeout=20)
+                except queue.Empty:
+                    command = None
+                self.send_response(200 if command is not None else 204)
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.end_headers()
+                if command is not None:
+                    self.wfile.write(command.encode("utf-8"))
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.port = self.server.server_address[1]
+
+    def _commands(self, role):
+        return self.commands.setdefault(role, queue.Queue())
+
+    def command(self, role, text):
+        self._commands(role).put(text)
+
+    def launch(self, role, hostname, **names):
+        folder = os.path.join(self.work, role)
+        resources = os.path.join(folder, "resources")
+        os.makedirs(resources)
+        page = self.template.replace("__PORT__", str(self.port)).replace("__ROLE__", role)
+        for name, value in names.items():
+            page = page.replace(f"__{name}__", str(value))
+        with open(os.path.join(resources, "game.html"), "w", encoding="utf-8") as f:
+            f.write(page)
+        home = os.path.join(folder, "home")
+        env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=f"{home}/.config", XDG_DATA_HOME=f"{home}/.local/share",
+                   XDG_CACHE_HOME=f"{home}/.cache", XDG_STATE_HOME=f"{home}/.local/state",
+                   XDG_RUNTIME_DIR=f"{folder}/runtime", TEMBRIX_RESOURCE_DIR=resources)
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        for d in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"):
+            os.makedirs(env[d], exist_ok=True)
+        os.chmod(env["XDG_RUNTIME_DIR"], 0o700)
+        log = open(os.path.join(folder, "log"), "w")
+        self.processes[role] = subprocess.Popen(
+            ["unshare", "-u", "sh", "-c", f'hostname {hostname} && exec dbus-run-session -- "{app_path()}"'],
+            env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+
+    def stop(self, role):
+        process = self.processes.pop(role, None)
+        if process and process.poll() is None:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        for role in list(self.processes):
+            self.stop(role)
+        self.server.shutdown()
+        self.server.server_close()
+        if os.environ.get("TEMBRIX_KEEP_LOGS"):
+            print("logs in", self.work)
+        else:
+            shutil.rmtree(self.work, ignore_errors=True)
+        return False
+
+
+def browse(resolve=False):
+    """avahi-browse's parsable lines for _tembrix._tcp."""
+    args = ["avahi-browse", "--terminate", "--parsable", "--no-db-lookup"] + (["--resolve"] if resolve else [])
+    out = subprocess.run(args + ["_tembrix._tcp"], capture_output=True, text=True, timeout=30).stdout
+    return out.splitlines()
