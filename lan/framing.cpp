@@ -91,11 +91,6 @@ std::optional<std::string> widenLongIntegers(std::string_view text) {
   return out;
 }
 
-// A body larger than this leaves a parser sized for it behind: it is let go
-// afterwards, so that one large frame does not keep its memory for the run.
-constexpr std::size_t keptParserBytes = 64 * 1024;
-// Likewise for the receive buffer, once it is empty again.
-constexpr std::size_t keptBufferBytes = 256 * 1024;
 
 }  // namespace
 
@@ -129,7 +124,7 @@ std::optional<std::string> BodyReader::compact(std::string_view body) {
   if (!parser_) {
     // Room for a body with its long integers widened.
     parser_ = std::make_unique<simdjson::dom::parser>(2 * maxFrameBytes);
-    if (parser_->allocate(keptParserBytes, maxJsonDepth) != simdjson::SUCCESS) {
+    if (parser_->allocate(64 * 1024, maxJsonDepth) != simdjson::SUCCESS) {
       parser_.reset();
       return std::nullopt;
     }
@@ -141,9 +136,10 @@ std::optional<std::string> BodyReader::compact(std::string_view body) {
     if (auto widened = widenLongIntegers(body)) root = parser_->parse(widened->data(), widened->size(), true);
   }
   if (!root.error()) out = simdjson::minify(root.value());
-  if (body.size() > keptParserBytes) parser_.reset();
   return out;
 }
+
+void BodyReader::clear() { parser_.reset(); }
 
 void FrameReader::append(std::string_view bytes) {
   if (front_ > 0 && front_ * 2 >= data_.size()) {
@@ -151,7 +147,6 @@ void FrameReader::append(std::string_view bytes) {
     // most once.
     data_.erase(0, front_);
     front_ = 0;
-    if (data_.empty() && data_.capacity() > keptBufferBytes) std::string().swap(data_);
   }
   data_.append(bytes);
 }

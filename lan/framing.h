@@ -58,6 +58,10 @@ class BodyReader {
   // nullopt for anything else: empty text, a bare scalar, invalid JSON or
   // UTF-8, nesting deeper than maxJsonDepth, a number out of range.
   std::optional<std::string> compact(std::string_view body);
+  // Lets go of the parser's memory, which otherwise stays sized for the
+  // largest body read so far: fresh memory costs more to touch than the
+  // parsing itself, so it is kept for the link and let go when it ends.
+  void clear();
 
  private:
   std::unique_ptr<simdjson::dom::parser> parser_;

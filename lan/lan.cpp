@@ -151,6 +151,7 @@ void LAN::holdMessages(bool held) {
 
 void LAN::resetLink() {
   buffer_.clear();
+  bodies_.clear();
   ready_ = false;
   reading_ = false;
   streamEnded_ = false;

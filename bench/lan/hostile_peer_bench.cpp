@@ -2,7 +2,8 @@
 // connects over loopback and sends the costliest frames it can, back to back,
 // one phase after another. Two probes on the main loop (5 ms timers at the
 // priority of input events and at the priority of redrawing) record the
-// longest gap between their turns; each phase also reports the peak resident
+// longest gap between their turns, in time and in the main thread's CPU time
+// (which leaves out the waits of a busy machine); each phase also reports the peak resident
 // memory (VmHWM, reset at the start of the phase) of this UI process and of
 // the web process. The first phase sends nothing: its figures are the
 // baseline of the run. Figures only.
@@ -14,6 +15,7 @@
 #include <gtk/gtk.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,7 +46,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// A timer that records the longest gap between two of its turns.
+// A timer that records the longest gap between two of its turns, in time
+// and in CPU time of this thread (the work the main loop did meanwhile,
+// whatever else the machine was doing).
 class Probe {
  public:
   explicit Probe(int priority) : source_(g_timeout_source_new(5)) {
@@ -58,21 +62,30 @@ class Probe {
   }
   void reset() {
     last_ = g_get_monotonic_time();
-    longest_ = 0;
+    lastCpu_ = cpuMicros();
+    longest_ = longestCpu_ = 0;
   }
   double longestMs() const { return std::max(longest_, g_get_monotonic_time() - last_) / 1000.0; }
+  double longestCpuMs() const { return std::max(longestCpu_, cpuMicros() - lastCpu_) / 1000.0; }
 
  private:
+  static gint64 cpuMicros() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return gint64{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
+  }
   static gboolean tick(gpointer data) {
     auto* probe = static_cast<Probe*>(data);
-    const gint64 now = g_get_monotonic_time();
+    const gint64 now = g_get_monotonic_time(), cpu = cpuMicros();
     probe->longest_ = std::max(probe->longest_, now - probe->last_);
+    probe->longestCpu_ = std::max(probe->longestCpu_, cpu - probe->lastCpu_);
     probe->last_ = now;
+    probe->lastCpu_ = cpu;
     return G_SOURCE_CONTINUE;
   }
   GSource* source_;
-  gint64 last_ = 0;
-  gint64 longest_ = 0;
+  gint64 last_ = 0, lastCpu_ = 0;
+  gint64 longest_ = 0, longestCpu_ = 0;
 };
 
 std::string readFile(const std::string& path) {
@@ -260,8 +273,8 @@ int main(int argc, char** argv) {
 
   Probe input(G_PRIORITY_DEFAULT), redraw(GDK_PRIORITY_REDRAW);
   test::runFor(std::chrono::milliseconds(500));
-  std::printf("%-44s %9s %9s %8s %12s %12s %9s %9s\n", "phase", "sent", "in page", "seconds", "gap input ms",
-              "gap redraw", "UI MiB", "web MiB");
+  std::printf("%-42s %8s %8s %7s %17s %17s %7s %7s\n", "phase", "sent", "in page", "seconds",
+              "input gap ms/cpu", "redraw gap ms/cpu", "UI MiB", "web MiB");
   for (const Phase& phase : phases) {
     test::evaluateInPage(view, "window.__bench.errors = []");
     const long before = pageCount(view);
@@ -297,10 +310,12 @@ int main(int argc, char** argv) {
     }
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
     const double inputGap = input.longestMs(), redrawGap = redraw.longestMs();
+    const double inputCpu = input.longestCpuMs(), redrawCpu = redraw.longestCpuMs();
     const long received = pageCount(view) - before;
     const json errors = test::evaluateInPage(view, "window.__bench.errors");
-    std::printf("%-44s %9ld %9ld %8.1f %12.1f %12.1f %9.0f %9.0f%s%s\n", phase.name.c_str(), outcome.frames,
-                received, elapsed, inputGap, redrawGap, peakMiB(getpid()), peakMiB(web),
+    std::printf("%-42s %8ld %8ld %7.1f %9.1f /%6.1f %9.1f /%6.1f %7.0f %7.0f%s%s\n", phase.name.c_str(),
+                outcome.frames, received, elapsed, inputGap, inputCpu, redrawGap, redrawCpu, peakMiB(getpid()),
+                peakMiB(web),
                 outcome.cut ? "  (link cut while sending)" : "",
                 errors.empty() ? "" : ("  errors: " + errors.dump()).c_str());
     std::fflush(stdout);
