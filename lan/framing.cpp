@@ -124,7 +124,7 @@ std::optional<std::string> BodyReader::compact(std::string_view body) {
   if (!parser_) {
     // Room for a body with its long integers widened.
     parser_ = std::make_unique<simdjson::dom::parser>(2 * maxFrameBytes);
-    if (parser_->allocate(64 * 1024, maxJsonDepth) != simdjson::SUCCESS) {
+    if (parser_->allocate(4096, maxJsonDepth) != simdjson::SUCCESS) {
       parser_.reset();
       return std::nullopt;
     }

@@ -42,6 +42,9 @@ std::optional<json> reference(std::string_view body) {
   std::size_t first = 0;
   while (first < body.size() && (body[first] == ' ' || body[first] == '\t' || body[first] == '\r')) ++first;
   if (first == body.size() || (body[first] != '{' && body[first] != '[')) return std::nullopt;
+  // JSON has no place for a raw NUL byte; nlohmann's reader takes one for the
+  // end of the text and ignores what follows.
+  if (body.find('\0') != std::string_view::npos) return std::nullopt;
   json value = json::parse(body.begin(), body.end(), nullptr, false);
   if (value.is_discarded() || depth(value) > tembrix::lan::maxJsonDepth) return std::nullopt;
   return value;
