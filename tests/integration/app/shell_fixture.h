@@ -32,6 +32,8 @@ class ShellFixture : public testing::Test {
   void waitForPageReady();
 
   TempDir dir;
+  bool firstStart = false;      // leave the first-start login item to the shell
+  bool startedAtLogin = false;  // start as the login item does
   std::unique_ptr<DefaultsStore> store;
   GtkApplication* application = nullptr;
   std::unique_ptr<AppDelegate> delegate;
@@ -44,7 +46,24 @@ unsigned long activeWindow();
 // How many different colours the screen shows in a window (a window that
 // stopped painting shows one or two).
 int coloursOnScreen(GtkWindow* window);
+// A panel along the bottom of the screen that reserves its strip (a strut),
+// as desktop panels do; the window manager shrinks the work area by it.
+class BottomPanel {
+ public:
+  explicit BottomPanel(int height);
+  ~BottomPanel();
+  BottomPanel(const BottomPanel&) = delete;
+  BottomPanel& operator=(const BottomPanel&) = delete;
+
+ private:
+  GtkWidget* window_;
+};
+
 // Asks the window manager to close a window, as its close button would.
 void requestClose(GtkWindow* window);
+// Where the X server has the window, in screen pixels (empty when unmapped).
+Rect frameOnScreen(GtkWindow* window);
+// The window's _NET_STARTUP_ID ("" when it has none).
+std::string startupIdOf(GtkWindow* window);
 
 }  // namespace tembrix::test
