@@ -75,24 +75,42 @@ TEST_F(SecondStart, FromTheLoginItemShowsNothing) {
   EXPECT_EQ(delegate->gameWindow(), nullptr);
 }
 
+// The token of the launch or click reaches the window manager with the
+// window it asked for: the window carries it as its startup id when it
+// appears, and GTK then ends that startup sequence with a "remove" message.
+bool sawRemoval(StartupMessages& messages, const std::string& id) {
+  return runUntil([&] {
+    for (const auto& message : messages.read()) {
+      if (message == "remove: ID=\"" + id + "\"") return true;
+    }
+    return false;
+  });
+}
+
 TEST_F(SecondStart, GivesItsTokenToTheWindowItShows) {
+  StartupMessages messages;
   delegate->startedAgain({}, "launcher-token-1_TIME4242");
   ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
-  EXPECT_EQ(startupIdOf(delegate->popover().window()), "launcher-token-1_TIME4242");
+  EXPECT_TRUE(sawRemoval(messages, "launcher-token-1_TIME4242"));
 }
 
 TEST_F(SecondStart, TheHostsActivationTokenGoesWithItsClick) {
+  StartupMessages messages;
   host.provideActivationToken(item, "host-token-7");
   host.click(item, "Activate", 700, 20);
   ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
-  EXPECT_EQ(startupIdOf(delegate->popover().window()), "host-token-7");
+  EXPECT_TRUE(sawRemoval(messages, "host-token-7"));
 
-  // Detached, the window takes the next one.
+  // Detached, the window takes the next one; a click without a token sends none.
   post("detach", "null");
   ASSERT_NE(delegate->gameWindow(), nullptr);
   host.provideActivationToken(item, "host-token-8");
   host.click(item, "Activate", 700, 20);
-  EXPECT_TRUE(runUntil([&] { return startupIdOf(delegate->gameWindow()) == "host-token-8"; }));
+  EXPECT_TRUE(sawRemoval(messages, "host-token-8"));
+  const size_t sent = messages.read().size();
+  host.click(item, "Activate", 700, 20);
+  runFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(messages.read().size(), sent);
 }
 
 class Registration : public SecondStart {};

@@ -36,7 +36,7 @@ class ScreenFixture : public ShellFixture {
 class ShortScreen : public ScreenFixture {};
 
 TEST_F(ShortScreen, ThePopupShrinksToTheWorkAreaAndLeavesThePanelFree) {
-  ASSERT_EQ(gdk_screen_get_height(gdk_screen_get_default()), 768) << "run with TEMBRIX_TEST_SCREEN=1366x768x24";
+  ASSERT_EQ(gdk_window_get_height(gdk_get_default_root_window()), 768) << "run with TEMBRIX_TEST_SCREEN=1366x768x24";
   BottomPanel panel(40);
   const Rect expected{1366 - 460, 0, 460, 768 - 40};
   EXPECT_EQ(text(popupAfterClick(1200, 750)), text(expected));

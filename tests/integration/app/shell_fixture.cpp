@@ -80,13 +80,12 @@ int coloursOnScreen(GtkWindow* window) {
 }
 
 BottomPanel::BottomPanel(int height) : window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)) {
-  GdkScreen* screen = gdk_screen_get_default();
   GdkRectangle monitor;
   gdk_monitor_get_geometry(gdk_display_get_primary_monitor(gdk_display_get_default())
                                ? gdk_display_get_primary_monitor(gdk_display_get_default())
                                : gdk_display_get_monitor(gdk_display_get_default(), 0),
                            &monitor);
-  const int screenHeight = gdk_screen_get_height(screen);
+  const int screenHeight = gdk_window_get_height(gdk_get_default_root_window());
   GtkWindow* window = GTK_WINDOW(window_);
   gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DOCK);
   gtk_window_set_decorated(window, FALSE);
@@ -148,24 +147,38 @@ Rect frameOnScreen(GtkWindow* window) {
   return {x, y, static_cast<int>(width), static_cast<int>(height)};
 }
 
-std::string startupIdOf(GtkWindow* window) {
-  GdkWindow* gdkWindow = gtk_widget_get_window(GTK_WIDGET(window));
-  if (!gdkWindow) return {};
-  Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  XSync(display, False);
-  if (XGetWindowProperty(display, GDK_WINDOW_XID(gdkWindow), XInternAtom(display, "_NET_STARTUP_ID", False), 0,
-                         1024, False, AnyPropertyType, &type, &format, &count, &after, &data) != Success ||
-      !data) {
-    return {};
+StartupMessages::StartupMessages() : display_(XOpenDisplay(nullptr)) {
+  begin_ = XInternAtom(display_, "_NET_STARTUP_INFO_BEGIN", False);
+  more_ = XInternAtom(display_, "_NET_STARTUP_INFO", False);
+  // The messages go to the root window, to clients that listen for property changes.
+  XSelectInput(display_, DefaultRootWindow(display_), PropertyChangeMask);
+  XSync(display_, False);
+}
+
+StartupMessages::~StartupMessages() { XCloseDisplay(display_); }
+
+const std::vector<std::string>& StartupMessages::read() {
+  XSync(display_, False);
+  while (XPending(display_)) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type != ClientMessage || event.xclient.format != 8) continue;
+    const Atom type = event.xclient.message_type;
+    if (type != begin_ && type != more_) continue;
+    std::string& text = partial_[event.xclient.window];
+    if (type == begin_) text.clear();
+    // Each event carries the next 20 bytes; a NUL ends the message.
+    for (int i = 0; i < 20; ++i) {
+      const char c = event.xclient.data.b[i];
+      if (c == '\0') {
+        messages_.push_back(text);
+        partial_.erase(event.xclient.window);
+        break;
+      }
+      text += c;
+    }
   }
-  std::string id(reinterpret_cast<char*>(data), count);
-  XFree(data);
-  return id;
+  return messages_;
 }
 
 }  // namespace tembrix::test

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app_delegate.h"
 #include "game/defaults_store.h"
@@ -15,6 +17,8 @@
 #include "tests/support/page_probe.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tray_host.h"
+
+struct _XDisplay;  // Xlib's Display
 
 namespace tembrix::test {
 
@@ -63,7 +67,24 @@ class BottomPanel {
 void requestClose(GtkWindow* window);
 // Where the X server has the window, in screen pixels (empty when unmapped).
 Rect frameOnScreen(GtkWindow* window);
-// The window's _NET_STARTUP_ID ("" when it has none).
-std::string startupIdOf(GtkWindow* window);
+// The startup-notification messages sent on the display (remove: ID="..."
+// when a window that carries a launch's id has appeared), heard on a
+// connection of its own.
+class StartupMessages {
+ public:
+  StartupMessages();
+  ~StartupMessages();
+  StartupMessages(const StartupMessages&) = delete;
+  StartupMessages& operator=(const StartupMessages&) = delete;
+  // Every complete message so far, in order.
+  const std::vector<std::string>& read();
+
+ private:
+  ::_XDisplay* display_;
+  unsigned long begin_;
+  unsigned long more_;
+  std::map<unsigned long, std::string> partial_;
+  std::vector<std::string> messages_;
+};
 
 }  // namespace tembrix::test

@@ -85,13 +85,15 @@ TEST_F(Window, DetachAndAttachMoveTheRunningPage) {
 // size again, not at the size the game had in the window.
 TEST_F(Window, ThePopupKeepsItsSizeAfterEveryWayBack) {
   GtkWindow* popup = delegate->popover().window();
-  const auto popupOnScreenIs = [&](int width, int height) {
-    return runUntil(
-        [&] {
-          const Rect frame = frameOnScreen(popup);
-          return popupVisible() && frame.width == width && frame.height == height;
-        },
-        std::chrono::seconds(5));
+  // Where the window manager has put it: at the click, at its own size.
+  const Rect expected{600 - 230, 30, 460, 760};
+  const auto popupWhereExpected = [&] {
+    return runUntil([&] { return popupVisible() && frameOnScreen(popup) == expected; }, std::chrono::seconds(5));
+  };
+  const auto shown = [&] {
+    const Rect frame = frameOnScreen(popup);
+    return std::to_string(frame.x) + "," + std::to_string(frame.y) + " " + std::to_string(frame.width) + "x" +
+           std::to_string(frame.height);
   };
   const struct {
     const char* way;
@@ -102,7 +104,7 @@ TEST_F(Window, ThePopupKeepsItsSizeAfterEveryWayBack) {
       {"window closed", [&] { requestClose(delegate->gameWindow()); }},
   };
   host.click(item, "Activate", 600, 30);
-  ASSERT_TRUE(popupOnScreenIs(460, 760)) << "before any detach";
+  ASSERT_TRUE(popupWhereExpected()) << "before any detach: " << shown();
   for (const auto& way : ways) {
     post("detach", "null");
     GtkWindow* window = delegate->gameWindow();
@@ -114,10 +116,7 @@ TEST_F(Window, ThePopupKeepsItsSizeAfterEveryWayBack) {
     way.back();
     ASSERT_TRUE(runUntil([&] { return delegate->gameWindow() == nullptr; })) << way.way;
     if (!popupVisible()) host.click(item, "Activate", 600, 30);
-    EXPECT_TRUE(popupOnScreenIs(460, 760)) << "after " << way.way << " the popup is " << frameOnScreen(popup).width
-                                           << "x" << frameOnScreen(popup).height;
-    EXPECT_EQ(frameOnScreen(popup).x, 600 - 230) << way.way;
-    EXPECT_EQ(frameOnScreen(popup).y, 30) << way.way;
+    EXPECT_TRUE(popupWhereExpected()) << "after " << way.way << " the popup is at " << shown();
   }
 }
 
