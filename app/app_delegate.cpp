@@ -62,6 +62,10 @@ void AppDelegate::applicationDidFinishLaunching() {
       [this](MenuAction action) { menuAction(action); }, std::move(clicks));
 
   game_->loadViewIfNeeded();
+  // The popup and the window give the game its size: a minimum of the view's
+  // own would keep the popup from fitting a short screen and the window from
+  // its smaller minimum.
+  gtk_widget_set_size_request(game_->widget(), -1, -1);
   std::weak_ptr<bool> alive = alive_;
   game_->onPageLoaded = [this, alive] {
     if (alive.expired()) return;

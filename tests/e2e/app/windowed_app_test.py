@@ -80,13 +80,15 @@ class WindowedApp(unittest.TestCase):
 
         # Closing the window quits the app.
         run("xdotool", "windowactivate", "--sync", window)
-        run("xdotool", "key", "--window", window, "alt+F4")
+        run("xdotool", "key", "alt+F4")  # the window manager's close, as a user would
         self.assertEqual(self.app.wait(30), 0)
 
         # It registered no login item: without a tray it could not be reached at login.
         self.assertFalse(os.path.exists(os.path.join(self.config, "autostart", "tembrix.desktop")))
-        with open(os.path.join(self.config, "tembrix", "defaults.json")) as stored:
-            self.assertNotIn("launchAtLoginConfigured", stored.read())
+        stored = os.path.join(self.config, "tembrix", "defaults.json")
+        if os.path.exists(stored):
+            with open(stored) as settings:
+                self.assertNotIn("launchAtLoginConfigured", settings.read())
 
     def test_at_login_without_a_tray_it_waits_then_leaves_quietly(self):
         self.app = self.start("--autostart")

@@ -50,15 +50,17 @@ TEST_F(ShortScreen, ThePopupShrinksToTheWorkAreaAndLeavesThePanelFree) {
   ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
   EXPECT_TRUE(runUntil([&] { return frameOnScreen(delegate->popover().window()) == expected; }))
       << text(frameOnScreen(delegate->popover().window()));
+}
 
-  // Without a click yet (a second start): the bottom right corner, above the panel.
-  ShellFixture::TearDown();
-  startShell();
+TEST_F(ShortScreen, WithoutAClickTheCornerAboveThePanel) {
+  ASSERT_EQ(gdk_window_get_height(gdk_get_default_root_window()), 768) << "run with TEMBRIX_TEST_SCREEN=1366x768x24";
+  BottomPanel panel(40);
+  // A second start before any click on the icon: the bottom right corner.
   delegate->startedAgain({}, "");
   ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
   EXPECT_TRUE(delegate->popover().geometry().atCorner);
-  EXPECT_TRUE(runUntil([&] { return frameOnScreen(delegate->popover().window()) == expected; }))
-      << text(frameOnScreen(delegate->popover().window()));
+  EXPECT_TRUE(runUntil([&] { return frameOnScreen(delegate->popover().window()) == Rect{1366 - 460, 0, 460, 728}; }))
+      << text(frameOnScreen(delegate->popover().window())) << " placed " << text(delegate->popover().geometry().frame);
 }
 
 // 2560 x 1600 screen pixels at a scale of 2: GTK counts 1280 x 800. The host
