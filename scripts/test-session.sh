@@ -86,6 +86,9 @@ CONF
     x=$((x + w)) output=$((output + 1))
   done
   xrandr "${xrandr_args[@]}"
+  # A full query has the driver report the new outputs as connected; GTK
+  # only reads the current state and skips disconnected outputs.
+  xrandr --query >/dev/null
 else
   Xvfb -displayfd "$displayfd" -screen 0 "${TEMBRIX_TEST_SCREEN:-1280x1024x24}" -nolisten tcp -noreset \
     >"$session/xvfb.log" 2>&1 &
