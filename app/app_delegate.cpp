@@ -104,6 +104,9 @@ void AppDelegate::modeChanged(ShellMode mode) {
     case ShellMode::Deciding:
       return;
     case ShellMode::Tray:
+      // A start into the tray shows no window: end the launcher's startup
+      // sequence (its busy cursor) here.
+      gdk_notify_startup_complete();
       registerLoginItemOnFirstRun();
       if (gameWindow_) tellPageItIsInTheWindow();  // it can go back to the popup now
       break;
