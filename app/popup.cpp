@@ -1,3 +1,7 @@
+// Where the popup went is logged as a debug message of this domain
+// (G_MESSAGES_DEBUG=Tembrix shows it).
+#define G_LOG_DOMAIN "Tembrix"
+
 #include "app/popup.h"
 
 #include "app/present_window.h"
