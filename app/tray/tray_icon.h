@@ -50,13 +50,14 @@ class TrayIcon {
   // Whether a system tray has taken the XEmbed icon in.
   bool xembedIconEmbedded() const;
   TrayHosts hosts() const;
+  // Where the tray shows the XEmbed icon, in GDK coordinates, once it has one.
+  std::optional<Rect> xembedIconArea() const;
   StatusNotifierItem* statusNotifierItem() const { return item_.get(); }
   DBusMenu* dbusMenu() const { return menu_.get(); }
 
  private:
   void showFallback(bool show);
   void reportHosts();
-  std::optional<Rect> xembedIconArea() const;
 
   Callbacks callbacks_;
   std::unique_ptr<DBusMenu> menu_;
