@@ -2,14 +2,15 @@
 # Builds the Debian package tembrix_<version>_<arch>.deb into a folder
 # (default: build-deb) with debhelper, from a clean copy of this tree with
 # packaging/debian as its debian/ folder, then checks it with lintian: an
-# error fails, warnings are shown. Prints the package's path last.
+# error fails, warnings are shown. The package's path is the one line it
+# prints on standard output; everything else goes to standard error.
 #
 #   scripts/package.sh [OUTDIR]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-build-deb}
 case "$out" in /*) ;; *) out="$top/$out" ;; esac
-"$top/scripts/setup.sh" run package
+"$top/scripts/setup.sh" run package >&2
 
 # The package's version is the project's: the changelog must agree.
 version=$(sed -n 's/^project(tembrix VERSION \([^ )]*\).*/\1/p' "$top/CMakeLists.txt")
@@ -26,7 +27,7 @@ mkdir -p "$src"
 tar -C "$top" --exclude-vcs --exclude='./build*' --exclude=./node_modules -cf - . | tar -C "$src" -xf -
 cp -r "$top/packaging/debian" "$src/debian"
 
-echo "package: building tembrix $version (log in $out/build.log)"
+echo "package: building tembrix $version (log in $out/build.log)" >&2
 if ! (cd "$src" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -b --no-sign) \
   >"$out/build.log" 2>&1; then
   tail -n 40 "$out/build.log" >&2
@@ -38,5 +39,5 @@ rm -rf "$src"
 changes=$(ls "$out"/tembrix_"$version"_*.changes)
 deb="$out/tembrix_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { echo "package: $deb was not built" >&2; exit 1; }
-lintian --fail-on error --tag-display-limit 0 "$changes"
+lintian --fail-on error --tag-display-limit 0 "$changes" >&2
 echo "$deb"
