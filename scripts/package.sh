@@ -20,6 +20,18 @@ if [ "$version" != "$logged" ]; then
   exit 1
 fi
 
+# What run.txt installs for building is declared to the package build too, so
+# that a clean build machine has it (a local build would not notice).
+control="$top/packaging/debian/control"
+declared=$(sed -n '/^Build-Depends:/,/^[A-Z][A-Za-z-]*:/p' "$control" | sed '$d; s/^Build-Depends://' |
+  tr ',' '\n' | sed 's/(.*)//; s/^[[:space:]]*//; s/[[:space:]]*$//' | grep .)
+undeclared=$(awk '/^# build/ { inBuild = 1; next } /^#/ { inBuild = 0 } inBuild && NF { print $1 }' \
+  "$top/scripts/packages/run.txt" | grep -vx build-essential | grep -vxF "$declared" || true)
+if [ -n "$undeclared" ]; then
+  echo "package: add to Build-Depends in $control: $(echo $undeclared)" >&2
+  exit 1
+fi
+
 rm -rf "$out"
 src="$out/tembrix-$version"
 mkdir -p "$src"
