@@ -29,6 +29,7 @@ expected=(
   /usr/share/man/man1/tembrix.1.gz
   /usr/share/doc/tembrix/copyright
   /usr/share/doc/tembrix/changelog.gz
+  /usr/share/lintian/overrides/tembrix
 )
 while IFS= read -r file; do
   expected+=("/usr/share/tembrix/resources/${file#./}")
