@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the Debian package holds and what it depends on: exactly the app's
 # files under /usr (the binary, the game page, the desktop entry, the icon,
-# the metainfo, the manual page, the copyright and changelog), no maintainer
+# the metainfo, the manual page, the copyright, changelog and lintian
+# overrides), no maintainer
 # script that refreshes a cache by hand, and a dependency on the package of
 # every library the binary links to, versioned as shlibdeps computes it.
 #

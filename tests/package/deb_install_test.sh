@@ -88,7 +88,7 @@ watcher=$!
 waitUntil "the tray watcher" grep -qx ready "$work/tray"
 /usr/bin/tembrix >"$work/app.log" 2>&1 &
 app=$!
-[ "/proc/$app/exe" -ef /usr/bin/tembrix ] || fail "the started process is not /usr/bin/tembrix"
+waitUntil "process $app to run /usr/bin/tembrix" test "/proc/$app/exe" -ef /usr/bin/tembrix
 waitUntil "the icon of process $app to register" awk -v pid="$app" '$1 == pid { found = 1 } END { exit !found }' "$work/tray"
 item=$(awk -v pid="$app" '$1 == pid { print $2; exit }' "$work/tray")
 itemProperty() {
