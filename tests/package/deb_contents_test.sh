@@ -2,9 +2,8 @@
 # What the Debian package holds and what it depends on: exactly the app's
 # files under /usr (the binary, the game page, the desktop entry, the icon,
 # the metainfo, the manual page, the copyright, changelog and lintian
-# overrides), no maintainer
-# script that refreshes a cache by hand, and a dependency on the package of
-# every library the binary links to, versioned as shlibdeps computes it.
+# overrides); no maintainer script that refreshes a cache by hand; and as
+# dependencies exactly the packages of the libraries the binary links to.
 #
 #   deb_contents_test.sh DEB SOURCE_DIR
 set -euo pipefail
