@@ -80,6 +80,8 @@ mimeCache=/usr/share/applications/mimeinfo.cache
 if command -v update-desktop-database >/dev/null; then
   grep -q '^x-scheme-handler/tembrix=.*tembrix\.desktop' "$mimeCache" ||
     fail "the desktop database does not know the tembrix: handler"
+  handler=$(xdg-mime query default x-scheme-handler/tembrix)
+  [ "$handler" = tembrix.desktop ] || fail "xdg-mime names '$handler' for tembrix: URLs"
 fi
 
 # A tray host's watcher, then the installed app.
