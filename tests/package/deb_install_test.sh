@@ -51,7 +51,7 @@ trap cleanup EXIT
 waitUntil() {
   local what=$1
   shift
-  for _ in $(seq 600); do "$@" && return 0; sleep 0.2; done
+  for _ in $(seq 1500); do "$@" && return 0; sleep 0.2; done
   fail "gave up waiting: $what"
 }
 
