@@ -6,8 +6,8 @@
 # settings stay. It changes the machine while it runs: scripts/test.sh runs it
 # only when TEMBRIX_TEST_INSTALL_DEB=1. It refuses to run when a tembrix
 # package or any file of the package is already there, installs nothing but
-# the package (no download, no recommends) and removes it again on any
-# failure.
+# the package (it checks apt-get's plan first; no recommends) and removes it
+# again on any failure.
 #
 #   deb_install_test.sh DEB   (as root, inside scripts/test-session.sh)
 set -euo pipefail
@@ -26,7 +26,7 @@ case "$(packageStatus)" in
 esac
 
 work=$(mktemp -d /tmp/tembrix-deb-install-XXXXXX)
-apt=(apt-get -o DPkg::Lock::Timeout=900 -y -q --no-install-recommends --no-download)
+apt=(apt-get -o DPkg::Lock::Timeout=900 -y -q --no-install-recommends)
 export DEBIAN_FRONTEND=noninteractive
 ours=0 app="" watcher=""
 cleanup() {
