@@ -1,0 +1,9 @@
+"""Xvfb with openbox and no tray at all (scripts/shells/notray.sh)."""
+from xorg import XorgShell
+
+
+class Driver(XorgShell):
+    name = "notray"
+
+    def panels(self):
+        return []

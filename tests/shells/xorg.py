@@ -1,0 +1,31 @@
+"""The driver part shared by shells on a plain X server (Xvfb): xdotool
+moves and clicks the pointer and types through XTEST, ImageMagick reads the
+root window, the panels are the dock windows."""
+import subprocess
+
+from image import Image, Rect
+from shelltest import Shell
+
+
+class XorgShell(Shell):
+    def screenshot(self):
+        data = subprocess.run(["import", "-silent", "-window", "root", "ppm:-"], check=True,
+                              stdout=subprocess.PIPE).stdout
+        return Image.from_ppm(data)
+
+    def click(self, x, y, button=1, count=1):
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y),
+                        "click", "--repeat", str(count), "--delay", "80", str(button)], check=True)
+
+    def key(self, name):
+        subprocess.run(["xdotool", "key", name], check=True)
+
+    def panels(self):
+        found = []
+        for window in self.x.all_windows():
+            kinds = self.x.property(window, "_NET_WM_WINDOW_TYPE") or []
+            if "_NET_WM_WINDOW_TYPE_DOCK" in kinds:
+                info = self.x.info(window)
+                if info and info.viewable:
+                    found.append(Rect(info.x, info.y, info.width, info.height))
+        return found
