@@ -13,6 +13,9 @@
 #   TEMBRIX_SHELL_ARTIFACTS  folder that receives the session's logs at exit
 
 shell_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# The helpers use python3-gi, which is Debian's: run Debian's python3 even
+# where another one comes first on PATH.
+shell_python=/usr/bin/python3
 
 # shell_isolate SCRIPT ARGS...: runs SCRIPT again inside the private /run and
 # network namespace unless it already is inside them. Needs root.

@@ -40,9 +40,9 @@ gsettings set org.gnome.shell welcome-dialog-last-shown-version '99'
 shell_start gnome-shell gnome-shell --headless --wayland --virtual-monitor "$screen" --unsafe-mode
 export WAYLAND_DISPLAY=wayland-0
 
-gnome_eval() { python3 "$here/gnome_eval.py" "$@"; }
+gnome_eval() { "$shell_python" "$here/gnome_eval.py" "$@"; }
 shell_wait 120 "GNOME Shell's start-up" gnome_eval --expect true \
-  'Main.layoutManager._startingUp === false && global.display.get_x11_display() !== null'
+  'Main.layoutManager._startingUp === false && !!imports.gi.GLib.getenv("DISPLAY")'
 if [ "${TEMBRIX_SHELL_EXTENSION:-1}" != 0 ]; then
   shell_wait 60 "the StatusNotifierItem host" shell_tray_host_registered
 fi

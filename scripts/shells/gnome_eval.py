@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Evaluates JavaScript inside GNOME Shell (run with --unsafe-mode, which
 opens org.gnome.Shell.Eval) on the session bus and prints the result: a
 string as it is, anything else as JSON.

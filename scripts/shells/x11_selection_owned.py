@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Exits 0 when the X selection named on the command line has an owner on
 $DISPLAY (a system tray owns _NET_SYSTEM_TRAY_S0), else 1."""
 import ctypes

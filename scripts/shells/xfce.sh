@@ -105,9 +105,17 @@ shell_start xfwm4 xfwm4 --compositor=off --sm-client-disable
 shell_wait 20 "xfwm4" xprop -root _NET_SUPPORTING_WM_CHECK
 shell_start xfce4-panel xfce4-panel --sm-client-disable
 if [ "$TEMBRIX_SHELL_TRAY" = xembed ]; then
-  shell_wait 60 "the XEmbed tray" python3 "$here/x11_selection_owned.py" _NET_SYSTEM_TRAY_S0
+  shell_wait 60 "the XEmbed tray" "$shell_python" "$here/x11_selection_owned.py" _NET_SYSTEM_TRAY_S0
 else
   shell_wait 60 "the StatusNotifierItem host" shell_tray_host_registered
 fi
+
+# The panel is in place once the window manager keeps its edge free.
+panel_reserved() {
+  local area
+  area=$(xprop -root _NET_WORKAREA) && [[ $area == *=* ]] &&
+    [[ $area != *"= 0, 0, $((width * monitors)), $height,"* ]]
+}
+shell_wait 30 "the panel's edge to be reserved" panel_reserved
 
 shell_run "$@"

@@ -1,8 +1,11 @@
 """Screen rectangles and screenshots as plain RGB pixels, with the few
-questions the shell tests ask of them. Files in other formats go through
-ImageMagick's convert."""
-import subprocess
+questions the shell tests ask of them."""
 from collections import namedtuple
+
+import gi
+
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf, GLib  # noqa: E402
 
 
 class Rect(namedtuple("Rect", "x y width height")):
@@ -49,45 +52,39 @@ def _near(pixel, colour, tolerance):
 
 
 class Image:
-    def __init__(self, width, height, rgb):
+    """RGB pixels of a part of the screen whose top left corner is at X, Y:
+    its pixels are addressed in screen coordinates."""
+
+    def __init__(self, width, height, rgb, x=0, y=0):
         self.width, self.height, self.rgb = width, height, rgb
+        self.x, self.y = x, y
 
     @property
     def rect(self):
-        return Rect(0, 0, self.width, self.height)
+        return Rect(self.x, self.y, self.width, self.height)
 
     @classmethod
-    def from_ppm(cls, data):
-        """Reads a binary PPM (P6, 8 bits a channel)."""
-        fields, position = [], 0
-        while len(fields) < 4:
-            while data[position:position + 1].isspace():
-                position += 1
-            if data[position:position + 1] == b"#":
-                position = data.index(b"\n", position) + 1
-                continue
-            end = position
-            while not data[end:end + 1].isspace():
-                end += 1
-            fields.append(data[position:end])
-            position = end
-        if fields[0] != b"P6" or fields[3] != b"255":
-            raise ValueError("not an 8-bit binary PPM")
-        width, height = int(fields[1]), int(fields[2])
-        start = position + 1
-        return cls(width, height, data[start:start + width * height * 3])
-
-    @classmethod
-    def from_file(cls, path):
-        return cls.from_ppm(subprocess.run(["convert", path, "ppm:-"], check=True,
-                                           stdout=subprocess.PIPE).stdout)
+    def from_file(cls, path, x=0, y=0):
+        """Reads a PNG (or any format GdkPixbuf reads)."""
+        pixbuf = GdkPixbuf.Pixbuf.new_from_file(path)
+        width, height = pixbuf.get_width(), pixbuf.get_height()
+        channels, stride = pixbuf.get_n_channels(), pixbuf.get_rowstride()
+        data = pixbuf.get_pixels()
+        rows = b"".join(data[row * stride:row * stride + width * channels] for row in range(height))
+        if channels == 4:
+            rgb = bytearray(width * height * 3)
+            rgb[0::3], rgb[1::3], rgb[2::3] = rows[0::4], rows[1::4], rows[2::4]
+            rows = bytes(rgb)
+        return cls(width, height, rows, x, y)
 
     def save(self, path):
-        header = b"P6\n%d %d\n255\n" % (self.width, self.height)
-        subprocess.run(["convert", "ppm:-", path], input=header + self.rgb, check=True)
+        """Writes a PNG."""
+        pixbuf = GdkPixbuf.Pixbuf.new_from_bytes(GLib.Bytes.new(self.rgb), GdkPixbuf.Colorspace.RGB, False, 8,
+                                                 self.width, self.height, self.width * 3)
+        pixbuf.savev(path, "png", [], [])
 
     def pixel(self, x, y):
-        offset = (y * self.width + x) * 3
+        offset = ((y - self.y) * self.width + x - self.x) * 3
         return tuple(self.rgb[offset:offset + 3])
 
     def _points(self, region, step):
@@ -120,7 +117,7 @@ class Image:
     def differing(self, other, region, step=2, tolerance=16):
         """How many sampled pixels of REGION differ between this image and OTHER."""
         count = 0
-        for x, y in self._points(region, step):
+        for x, y in self._points(region.clip(other.rect), step):
             if not _near(self.pixel(x, y), other.pixel(x, y), tolerance):
                 count += 1
         return count * step * step

@@ -309,26 +309,35 @@ class ShellTests:
 
     def wait_shown_and_painted(self, started, how, find=None):
         """Waits for the popup (or what FIND returns) to show and paint the
-        page; records the figures; returns (window rect, screenshot)."""
+        page, first in its own window (which is what the compositor shows at
+        its next frame: the figure reported), then on the shell's screen;
+        records the figures; returns the window."""
         find = find or self.app.shown_popup
         window = wait_until(find, 15, "%s: the game shows" % how, interval=0.02)
         shown = time.monotonic() - started
         rect = window_rect(window)
+        name = how.replace(" ", "-")
 
-        def painted_shot():
-            shot = self.shell.screenshot()
-            return shot if painted(shot, rect) else None
+        def drawn():
+            pixels = self.shell.x.pixels(window.id, window.width, window.height)
+            return pixels and painted(Image(*pixels, x=rect.x, y=rect.y), rect)
 
         try:
-            shot = wait_until(painted_shot, 30, "%s: the page is painted" % how, interval=0.0)
+            wait_until(drawn, 30, "%s: the page is painted in the game's window" % how, interval=0.02)
             painted_after = time.monotonic() - started
+
+            def on_screen():
+                shot = self.shell.screenshot()
+                return shot if painted(shot, rect) else None
+
+            shot = wait_until(on_screen, 10, "%s: the painted page shows on the screen" % how, interval=0.2)
         except AssertionError:
-            self.shell.screenshot().save(os.path.join(ARTIFACTS, "unpainted-%s.png" % how.replace(" ", "-")))
+            self.shell.screenshot().save(os.path.join(ARTIFACTS, "unpainted-%s.png" % name))
             self.report.open(how, shown, None, rect, self.icon)
             raise
         self.report.open(how, shown, painted_after, rect, self.icon)
-        shot.save(os.path.join(ARTIFACTS, "%s.png" % how.replace(" ", "-")))
-        return window, shot
+        shot.save(os.path.join(ARTIFACTS, "%s.png" % name))
+        return window
 
     def assert_at_icon(self, rect):
         icon = self.find_icon()
@@ -349,7 +358,7 @@ class ShellTests:
         self.close_popup()
         started = time.monotonic()
         act()
-        window, _ = self.wait_shown_and_painted(started, how)
+        window = self.wait_shown_and_painted(started, how)
         rect = window_rect(window)
         self.assert_at_icon(rect)
         self.assert_focused(window, "the popup")
@@ -414,7 +423,7 @@ class ShellTests:
         self.close_popup()
         started = time.monotonic()
         self.assertEqual(self.app.start_again(), 0)
-        window, _ = self.wait_shown_and_painted(
+        window = self.wait_shown_and_painted(
             started, "second start", lambda: self.app.shown_popup() or self.app.shown_game_window())
         self.assert_focused(window, "the game")
         if self.app.shown_popup():

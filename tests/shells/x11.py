@@ -24,6 +24,17 @@ class _WindowAttributes(ctypes.Structure):
                 ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
 
 
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong), ("obdata", ctypes.c_void_p),
+                ("f", ctypes.c_void_p * 6)]
+
+
+_DestroyImage = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.POINTER(_XImage))
 _ErrorHandler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
 # Windows come and go while they are looked at: a BadWindow is no reason to exit.
 _ignore_errors = _ErrorHandler(lambda display, event: 0)
@@ -51,9 +62,14 @@ _xlib.XGetWindowProperty.argtypes = [ctypes.c_void_p, Window, Atom, ctypes.c_lon
                                      ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
                                      ctypes.POINTER(ctypes.c_void_p)]
 _xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+_xlib.XGetImage.restype = ctypes.POINTER(_XImage)
+_xlib.XGetImage.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                            ctypes.c_ulong, ctypes.c_int]
 _xlib.XSetErrorHandler(_ignore_errors)
 
 IS_VIEWABLE = 2
+Z_PIXMAP = 2
+ALL_PLANES = (1 << 64) - 1
 
 WindowInfo = namedtuple("WindowInfo", "id x y width height viewable override_redirect")
 
@@ -151,6 +167,26 @@ class Display:
     def active_window(self):
         value = self.property(self.root, "_NET_ACTIVE_WINDOW")
         return value[0] if value else 0
+
+    def pixels(self, window, width, height):
+        """The window's own contents as (width, height, RGB bytes), or None:
+        what the client drew, also where a compositor shows it (XWayland)."""
+        image = _xlib.XGetImage(self._display, window, 0, 0, width, height, ALL_PLANES, Z_PIXMAP)
+        if not image:
+            return None
+        try:
+            info = image.contents
+            if info.bits_per_pixel != 32:
+                return None
+            stride = info.bytes_per_line
+            data = ctypes.string_at(info.data, stride * info.height)
+            rows = b"".join(data[row * stride:row * stride + info.width * 4] for row in range(info.height))
+            # 32-bit TrueColor pixels, blue green red x in memory on little-endian servers.
+            rgb = bytearray(info.width * info.height * 3)
+            rgb[0::3], rgb[1::3], rgb[2::3] = rows[2::4], rows[1::4], rows[0::4]
+            return info.width, info.height, bytes(rgb)
+        finally:
+            _DestroyImage(image.contents.f[1])(image)
 
     def sync(self):
         _xlib.XSync(self._display, 0)

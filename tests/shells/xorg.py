@@ -1,6 +1,6 @@
 """The driver part shared by shells on a plain X server (Xvfb): xdotool
-moves and clicks the pointer and types through XTEST, ImageMagick reads the
-root window, the panels are the dock windows."""
+moves and clicks the pointer and types through XTEST, the root window's
+pixels are the screen, the panels are the dock windows."""
 import subprocess
 
 from image import Image, Rect
@@ -9,9 +9,8 @@ from shelltest import Shell
 
 class XorgShell(Shell):
     def screenshot(self):
-        data = subprocess.run(["import", "-silent", "-window", "root", "ppm:-"], check=True,
-                              stdout=subprocess.PIPE).stdout
-        return Image.from_ppm(data)
+        root = self.x.info(self.x.root)
+        return Image(*self.x.pixels(self.x.root, root.width, root.height))
 
     def click(self, x, y, button=1, count=1):
         subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y),

@@ -4,6 +4,3 @@ from xorg import XorgShell
 
 class Driver(XorgShell):
     name = "notray"
-
-    def panels(self):
-        return []

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Tembrix in the XFCE 4.18 panel's Status Tray (scripts/shells/xfce.sh):
 as a StatusNotifierItem, or as an XEmbed icon when the session bus refuses
 the watcher names (TEMBRIX_SHELL_TRAY=xembed); on the screen set-ups that
