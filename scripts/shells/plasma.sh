@@ -55,8 +55,10 @@ shell_wait 60 "KWin's Wayland socket" test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY
 shell_wait 60 "XWayland" xwayland_args
 args=$(xwayland_args)
 DISPLAY=$(grep -m1 '^:' <<<"$args")
-XAUTHORITY=$(grep -A1 -x -- -auth <<<"$args" | tail -n1)
-export DISPLAY XAUTHORITY
+export DISPLAY
+# KWin may run XWayland without an authority file.
+XAUTHORITY=$(grep -A1 -x -- -auth <<<"$args" | tail -n1 || true)
+if [ -n "$XAUTHORITY" ]; then export XAUTHORITY; else unset XAUTHORITY; fi
 shell_wait 60 "XWayland to answer" xprop -root _NET_SUPPORTING_WM_CHECK
 
 shell_start plasmashell env QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \

@@ -28,10 +28,12 @@ ARTIFACTS = os.environ.get("TEMBRIX_SHELL_ARTIFACTS") or tempfile.mkdtemp(prefix
 os.makedirs(ARTIFACTS, exist_ok=True)
 
 ICON_COLOUR = (0x4f, 0x46, 0xe5)  # the controller's body in the app's icon
-# The page's background and card colours, light and dark.
-PAGE_COLOURS = [(0xf3, 0xf4, 0xfa), (0xff, 0xff, 0xff), (0x11, 0x12, 0x19), (0x1b, 0x1d, 0x28)]
+# The page's background and surface colours, light and dark (resources/css/theme.css).
+PAGE_COLOURS = [(0xf3, 0xf4, 0xfa), (0xff, 0xff, 0xff), (0xec, 0xee, 0xf6), (0xdf, 0xe2, 0xee),
+                (0x11, 0x12, 0x19), (0x1b, 0x1d, 0x28), (0x24, 0x27, 0x36), (0x30, 0x34, 0x47)]
 PAINTED_SHARE = 0.5  # of the popup's pixels in the page's own colours
 NEAR_ICON = 48  # px between the popup's edge and the icon's
+LOGIN_ITEM = os.path.join(os.environ.get("XDG_CONFIG_HOME", ""), "autostart", "tembrix.desktop")
 
 
 def wait_until(predicate, timeout, what, interval=0.05):
@@ -378,6 +380,7 @@ class ShellTests:
         icon = self.find_icon()
         self.assertTrue(any(panel.contains(icon) for panel in self.shell.panels()),
                         "icon %s is not inside a panel" % (icon,))
+        self.assertTrue(os.path.exists(LOGIN_ITEM), "the first start with a tray registers the login item")
 
     def test_2_opening_the_item_shows_the_popup_at_the_icon(self):
         icon = self.find_icon()

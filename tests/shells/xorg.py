@@ -13,7 +13,7 @@ class XorgShell(Shell):
         return Image(*self.x.pixels(self.x.root, root.width, root.height))
 
     def click(self, x, y, button=1, count=1):
-        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y),
+        subprocess.run(["xdotool", "mousemove", str(x), str(y),
                         "click", "--repeat", str(count), "--delay", "80", str(button)], check=True)
 
     def key(self, name):

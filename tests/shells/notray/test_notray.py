@@ -13,10 +13,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from image import Rect  # noqa: E402
-from shelltest import (ICON_COLOUR, App, OtherWindow, Report, load_driver, painted, wait_until,  # noqa: E402
+from shelltest import (ICON_COLOUR, LOGIN_ITEM, App, OtherWindow, Report, load_driver, painted, wait_until,  # noqa: E402
                        window_rect)
 
-AUTOSTART = os.path.join(os.environ.get("XDG_CONFIG_HOME", ""), "autostart", "tembrix.desktop")
 AUTOSTART_PATIENCE = 15  # seconds an autostarted copy waits for a tray
 
 
@@ -54,7 +53,7 @@ class NoTray(unittest.TestCase):
 
     def test_a_start_opens_the_game_in_a_window_and_closing_it_quits(self):
         window = self.start_windowed("start")
-        self.assertFalse(os.path.exists(AUTOSTART), "a login item was registered with no tray to return to")
+        self.assertFalse(os.path.exists(LOGIN_ITEM), "a login item was registered with no tray to return to")
         self.assertIsNone(self.app.shown_popup(), "a popup opened with no icon to hang from")
         self.shell.key("alt+F4")
         try:
@@ -86,7 +85,7 @@ class NoTray(unittest.TestCase):
         waited = time.monotonic() - started
         self.assertGreaterEqual(waited, AUTOSTART_PATIENCE - 1, "it gave the tray no time to come")
         self.assertIsNone(self.app.game_window(), "an autostarted copy opened a window")
-        self.assertFalse(os.path.exists(AUTOSTART))
+        self.assertFalse(os.path.exists(LOGIN_ITEM))
 
     @unittest.skipUnless(os.environ.get("TEMBRIX_SHELL") == "notray", "trayer needs a plain X server")
     def test_a_tray_that_comes_later_gets_the_icon(self):
