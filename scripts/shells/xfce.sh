@@ -7,7 +7,8 @@
 # Shaped by the environment (all optional):
 #   TEMBRIX_SHELL_SCREEN    one monitor's size, WxH (default 1280x800)
 #   TEMBRIX_SHELL_MONITORS  1 or 2: two monitors side by side on one X screen
-#   TEMBRIX_SHELL_PANEL_ON  the monitor (0 or 1) that holds the panel (default: the last)
+#                           (an Xorg server with its dummy driver instead of Xvfb);
+#                           the panel on the left one, the right one primary
 #   TEMBRIX_SHELL_PANEL     top or bottom (default top)
 #   TEMBRIX_SHELL_SCALE     1 or 2: the session's GDK_SCALE; sizes are then in device pixels
 #   TEMBRIX_SHELL_TRAY      sni (default) or xembed: the session bus refuses the
@@ -30,18 +31,56 @@ panel_side=${TEMBRIX_SHELL_PANEL:-top}
 export TEMBRIX_SHELL_TRAY=${TEMBRIX_SHELL_TRAY:-sni}
 width=$((${screen%x*} * scale))
 height=$((${screen#*x} * scale))
-panel_on=${TEMBRIX_SHELL_PANEL_ON:-$((monitors - 1))}
 
 shell_session xfce
 export XDG_CURRENT_DESKTOP=XFCE XDG_SESSION_TYPE=x11 XDG_SESSION_DESKTOP=xfce DESKTOP_SESSION=xfce
 [ "$scale" != 1 ] && export GDK_SCALE=$scale
 
-shell_xvfb "$((width * monitors))x$height"
 if [ "$monitors" -gt 1 ]; then
-  # Two RandR monitors on the one screen, as two outputs side by side show.
+  # Xvfb has a single output and keeps no RandR monitors a client defines;
+  # the Xorg server's dummy driver has sixteen outputs to switch on.
+  shell_require Xorg cvt
+  conf="$shell_dir/xorg"
+  mkdir -p "$conf"
+  cat >"$conf/dummy.conf" <<CONF
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual $((width * monitors)) $height
+  EndSubSection
+EndSection
+CONF
+  exec {fd}<> <(:)
+  shell_start xorg Xorg -displayfd "$fd" -config "$conf/dummy.conf" -configdir "$conf" \
+    -logfile "$shell_dir/logs/xorg-server.log" -noreset -nolisten tcp -novtswitch -sharevts
+  read -r -t 30 display <&"$fd" || { shell_dump_logs; echo "Xorg did not start" >&2; exit 1; }
+  exec {fd}>&-
+  export DISPLAY=":$display"
+  read -r -a modeline <<<"$(cvt "$width" "$height" 60 | sed -n 's/^Modeline //p' | tr -d '"')"
+  xrandr --newmode "${modeline[@]}"
+  outputs=()
   for ((m = 0; m < monitors; m++)); do
-    xrandr --setmonitor "TEMBRIX-$m" "${width}/$((width / 4))x${height}/$((height / 4))+$((m * width))+0" none
+    xrandr --addmode "DUMMY$m" "${modeline[0]}"
+    outputs+=(--output "DUMMY$m" --mode "${modeline[0]}" --pos "$((m * width))x0")
   done
+  # The panel stays on the first monitor (xfce4-panel 4.18 loads no plugins
+  # when its output-name names another one); the primary monitor is the
+  # other one, so that "the primary monitor" is the wrong place for a popup.
+  xrandr "${outputs[@]}" --output "DUMMY$((monitors - 1))" --primary
+else
+  shell_xvfb "${width}x$height"
 fi
 
 bus_config="$shell_dir/session-bus.conf"
@@ -64,10 +103,6 @@ case "$panel_side" in
   bottom) position="p=8;x=0;y=0" ;;
   *) echo "xfce.sh: TEMBRIX_SHELL_PANEL is top or bottom" >&2; exit 2 ;;
 esac
-output=""
-if [ "$monitors" -gt 1 ]; then
-  output="<property name=\"output-name\" type=\"string\" value=\"TEMBRIX-$panel_on\"/>"
-fi
 channels="$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
 mkdir -p "$channels"
 cat >"$channels/xfce4-panel.xml" <<XML
@@ -81,7 +116,6 @@ cat >"$channels/xfce4-panel.xml" <<XML
       <property name="position-locked" type="bool" value="true"/>
       <property name="length" type="uint" value="100"/>
       <property name="size" type="uint" value="28"/>
-      $output
       <property name="plugin-ids" type="array">
         <value type="int" value="1"/>
         <value type="int" value="2"/>

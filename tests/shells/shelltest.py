@@ -155,16 +155,17 @@ class App:
                 self.process.wait()
 
     def _windows(self, kind):
+        """The app's top-level windows of the _NET_WM_WINDOW_TYPE KIND, mapped ones first."""
         found = []
         for window in self.x.windows_of(self.process.pid):
             if self.x.name(window) != "Tembrix":
                 continue
             kinds = self.x.property(window, "_NET_WM_WINDOW_TYPE") or ["_NET_WM_WINDOW_TYPE_NORMAL"]
-            if kind in kinds:
-                info = self.x.info(window)
-                if info:
-                    found.append(info)
-        # A mapped one first.
+            info = self.x.info(window) if kind in kinds else None
+            # A window manager marks the top-level windows it shows with
+            # WM_STATE; the tray icon's own window, embedded in the tray, has none.
+            if info and (not info.viewable or self.x.property(window, "WM_STATE") is not None):
+                found.append(info)
         return sorted(found, key=lambda info: not info.viewable)
 
     def popup(self):
@@ -177,13 +178,14 @@ class App:
         found = self._windows("_NET_WM_WINDOW_TYPE_NORMAL")
         return found[0] if found else None
 
+    def _shown(self, info):
+        return info if info and info.viewable else None
+
     def shown_popup(self):
-        popup = self.popup()
-        return popup if popup and popup.viewable else None
+        return self._shown(self.popup())
 
     def shown_game_window(self):
-        window = self.game_window()
-        return window if window and window.viewable else None
+        return self._shown(self.game_window())
 
     def item_registered(self):
         """True when the StatusNotifierWatcher lists this app's item."""
