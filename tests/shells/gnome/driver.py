@@ -106,7 +106,8 @@ class Driver(Shell):
         """The open menu's entries as [label or "-" for a separator, [x, y, w, h]]."""
         return json.loads(js(_ITEM + """
 item.menu._getMenuItems().map(entry => {
-  const label = entry.label ? entry.label.get_text() : '-';
+  const separator = entry instanceof imports.ui.popupMenu.PopupSeparatorMenuItem;
+  const label = separator ? '-' : entry.label ? entry.label.get_text() : '';
   const [x, y] = entry.get_transformed_position();
   const [w, h] = entry.get_transformed_size();
   return [label, [x, y, w, h].map(Math.round)];
