@@ -93,11 +93,11 @@ class Image:
             for x in range(region.x, region.right, step):
                 yield x, y
 
-    def find(self, colour, region, tolerance=24):
-        """The bounding box of the pixels in REGION close to COLOUR, or None."""
+    def find(self, matches, region):
+        """The bounding box of the pixels in REGION whose colour MATCHES, or None."""
         xs, ys = [], []
         for x, y in self._points(region, 1):
-            if _near(self.pixel(x, y), colour, tolerance):
+            if matches(self.pixel(x, y)):
                 xs.append(x)
                 ys.append(y)
         if not xs:

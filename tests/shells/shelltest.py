@@ -27,7 +27,16 @@ BINARY = os.path.join(BUILD, "tembrix")
 ARTIFACTS = os.environ.get("TEMBRIX_SHELL_ARTIFACTS") or tempfile.mkdtemp(prefix="tembrix-shell-")
 os.makedirs(ARTIFACTS, exist_ok=True)
 
-ICON_COLOUR = (0x4f, 0x46, 0xe5)  # the controller's body in the app's icon
+
+
+def icon_coloured(pixel):
+    """The controller's body in the app's icon is indigo (#4f46e5); shells
+    draw it lighter when hovered or fading in, but it stays far bluer than red
+    or green, unlike anything else in a panel."""
+    red, green, blue = pixel
+    return blue >= 150 and blue - red >= 60 and blue - green >= 60
+
+
 # The page's background and surface colours, light and dark (resources/css/theme.css).
 PAGE_COLOURS = [(0xf3, 0xf4, 0xfa), (0xff, 0xff, 0xff), (0xec, 0xee, 0xf6), (0xdf, 0xe2, 0xee),
                 (0x11, 0x12, 0x19), (0x1b, 0x1d, 0x28), (0x24, 0x27, 0x36), (0x30, 0x34, 0x47)]
@@ -77,6 +86,10 @@ class Shell:
         """Presses and releases a key named as an X keysym (Escape, Return...)."""
         raise NotImplementedError
 
+    def move(self, x, y):
+        """Moves the pointer without clicking."""
+        raise NotImplementedError
+
     def panels(self):
         """The rectangles of the shell's panels."""
         raise NotImplementedError
@@ -93,10 +106,13 @@ class Shell:
         return found
 
     def icon_rect(self):
-        """Where the shell draws the app's icon: its colour inside a panel, or None."""
+        """Where the shell draws the app's icon: its colour inside a panel, or
+        None. The pointer leaves the panel first, so that no tooltip covers it."""
+        monitor = self.monitors()[0]
+        self.move(monitor.x + monitor.width // 2, monitor.y + monitor.height // 2)
         shot = self.screenshot()
         for panel in self.panels():
-            found = shot.find(ICON_COLOUR, panel)
+            found = shot.find(icon_coloured, panel)
             if found and found.width >= 6 and found.height >= 6:
                 return found
         return None
@@ -218,6 +234,22 @@ def painted(shot, rect):
     return shot.share(PAGE_COLOURS, rect) >= PAINTED_SHARE
 
 
+def placement(popup, icon):
+    """Where POPUP sits next to ICON, in words and pixels."""
+    if popup.intersects(icon):
+        side = "over the icon"
+    elif popup.y >= icon.bottom:
+        side = "below"
+    elif popup.bottom <= icon.y:
+        side = "above"
+    else:
+        side = "beside"
+    return {"side": side, "gap_px": round(popup.gap(icon), 1),
+            "popup_centre_from_icon_centre_px": [popup.center[0] - icon.center[0],
+                                                 popup.center[1] - icon.center[1]],
+            "popup_right_edge_from_icon_right_edge_px": popup.right - icon.right}
+
+
 class Report:
     """Figures of one shell's run, written to ARTIFACTS/report.json and printed."""
 
@@ -231,8 +263,7 @@ class Report:
         if popup and icon:
             entry["popup"] = list(popup)
             entry["icon"] = list(icon)
-            entry["popup_from_icon"] = {"left": popup.x - icon.x, "top": popup.y - icon.bottom,
-                                        "gap": round(popup.gap(icon), 1)}
+            entry["popup_from_icon"] = placement(popup, icon)
         self.data["opens"].append(entry)
 
     def note(self, text):
@@ -289,6 +320,7 @@ class ShellTests:
         cls.report = Report(os.environ.get("TEMBRIX_SHELL_VARIANT", cls.shell.name))
         cls.app = App(cls.shell.x).start()
         cls.icon = None
+        cls.icon_missing = False
 
     @classmethod
     def tearDownClass(cls):
@@ -298,10 +330,14 @@ class ShellTests:
     # -- helpers --------------------------------------------------------------
 
     def find_icon(self):
-        if self.__class__.icon is None:
-            self.__class__.icon = wait_until(self.shell.icon_rect, 60, "the icon shows in a panel",
-                                             interval=0.5)
-        return self.icon
+        cls = self.__class__
+        if cls.icon is None:
+            if cls.icon_missing:
+                self.fail("the icon never showed")
+            cls.icon_missing = True
+            cls.icon = wait_until(self.shell.icon_rect, 60, "the icon shows in a panel", interval=0.5)
+            cls.icon_missing = False
+        return cls.icon
 
     def close_popup(self):
         """Leaves the popup closed, by the icon as a user would."""
@@ -317,10 +353,14 @@ class ShellTests:
         its next frame: the figure reported), then on the shell's screen;
         records the figures; returns the window."""
         find = find or self.app.shown_popup
-        window = wait_until(find, 15, "%s: the game shows" % how, interval=0.02)
+        name = how.replace(" ", "-")
+        try:
+            window = wait_until(find, 15, "%s: the game shows" % how, interval=0.02)
+        except AssertionError:
+            self.shell.screenshot().save(os.path.join(ARTIFACTS, "not-shown-%s.png" % name))
+            raise
         shown = time.monotonic() - started
         rect = window_rect(window)
-        name = how.replace(" ", "-")
 
         def drawn():
             pixels = self.shell.x.pixels(window.id, window.width, window.height)
@@ -356,16 +396,17 @@ class ShellTests:
     def assert_focused(self, window, what):
         wait_until(lambda: self.shell.active_window() == window.id, 5, "%s has the focus" % what)
 
-    def open_popup(self, how, act):
-        """Opens the popup by ACT (a real click), checks where it landed, its
-        focus and its page; returns its rect."""
+    def open_popup(self, how, act, placed=False):
+        """Opens the popup by ACT (a real click) and waits for its page;
+        with PLACED, checks where it landed and its focus too. Returns its rect."""
         self.close_popup()
         started = time.monotonic()
         act()
         window = self.wait_shown_and_painted(started, how)
         rect = window_rect(window)
-        self.assert_at_icon(rect)
-        self.assert_focused(window, "the popup")
+        if placed:
+            self.assert_at_icon(rect)
+            self.assert_focused(window, "the popup")
         return rect
 
     def away_from(self, rect):
@@ -386,7 +427,7 @@ class ShellTests:
 
     def test_2_opening_the_item_shows_the_popup_at_the_icon(self):
         icon = self.find_icon()
-        self.open_popup("click", lambda: self.shell.open_item(icon))
+        self.open_popup("click", lambda: self.shell.open_item(icon), placed=True)
 
     def test_3_a_second_activation_hides_the_popup(self):
         icon = self.find_icon()

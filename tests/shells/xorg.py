@@ -16,6 +16,9 @@ class XorgShell(Shell):
         subprocess.run(["xdotool", "mousemove", str(x), str(y),
                         "click", "--repeat", str(count), "--delay", "80", str(button)], check=True)
 
+    def move(self, x, y):
+        subprocess.run(["xdotool", "mousemove", str(x), str(y)], check=True)
+
     def key(self, name):
         subprocess.run(["xdotool", "key", name], check=True)
 

@@ -75,6 +75,9 @@ class Driver(Shell):
         js(_DEVICES + "const p = global.__tembrixPointer; p.notify_absolute_motion(now(), %d, %d); %s true"
            % (x, y, presses))
 
+    def move(self, x, y):
+        js(_DEVICES + "global.__tembrixPointer.notify_absolute_motion(now(), %d, %d); true" % (x, y))
+
     def key(self, name):
         """NAME is a keysym, or modifiers and a keysym joined by "+" (alt+F4)."""
         keys = [MODIFIERS.get(part, part) for part in name.split("+")]

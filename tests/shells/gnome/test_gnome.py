@@ -33,7 +33,7 @@ class Gnome(ShellTests, unittest.TestCase):
             self.shell.click(*entry.center)
 
         try:
-            self.open_popup("menu entry", choose)
+            self.open_popup("menu entry", choose, placed=True)
         finally:
             if self.shell.menu_shown():
                 self.shell.dismiss_menu()

@@ -13,8 +13,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from image import Rect  # noqa: E402
-from shelltest import (ICON_COLOUR, LOGIN_ITEM, App, OtherWindow, Report, load_driver, painted, wait_until,  # noqa: E402
-                       window_rect)
+from shelltest import (LOGIN_ITEM, App, OtherWindow, Report, load_driver, painted,  # noqa: E402
+                       wait_until, window_rect)
 
 AUTOSTART_PATIENCE = 15  # seconds an autostarted copy waits for a tray
 
@@ -95,15 +95,7 @@ class NoTray(unittest.TestCase):
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.others.append(tray)
 
-        def icon():
-            shot = self.shell.screenshot()
-            for panel in self.shell.panels():
-                found = shot.find(ICON_COLOUR, panel)
-                if found and found.width >= 6:
-                    return found
-            return None
-
-        wait_until(icon, 20, "the icon shows in the tray that came", interval=0.3)
+        wait_until(self.shell.icon_rect, 20, "the icon shows in the tray that came", interval=0.3)
 
 
 if __name__ == "__main__":

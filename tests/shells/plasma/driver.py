@@ -34,6 +34,9 @@ class Driver(Shell):
             actions += ["click", BUTTONS[button], "wait", 60]
         self.fake_input(*actions)
 
+    def move(self, x, y):
+        self.fake_input("move", x, y)
+
     def key(self, name):
         self.fake_input("key", KEYS[name])
 
