@@ -51,9 +51,16 @@ class NoTray(unittest.TestCase):
         wait_until(lambda: self.shell.active_window() == window.id, 5, "the game's window has the focus")
         return window
 
+    def test_a_first_start_registers_no_login_item(self):
+        self.app.start()
+        try:
+            wait_until(self.app.shown_game_window, 15, "the game's window")
+        except AssertionError:
+            pass  # the login item is the question here
+        self.assertFalse(os.path.exists(LOGIN_ITEM), "a login item was registered with no tray to return to")
+
     def test_a_start_opens_the_game_in_a_window_and_closing_it_quits(self):
         window = self.start_windowed("start")
-        self.assertFalse(os.path.exists(LOGIN_ITEM), "a login item was registered with no tray to return to")
         self.assertIsNone(self.app.shown_popup(), "a popup opened with no icon to hang from")
         self.shell.key("alt+F4")
         try:
