@@ -13,10 +13,7 @@ import json
 import os
 import subprocess
 import sys
-import tempfile
 import time
-
-from gi.repository import Gio, GLib
 
 from image import Image, Rect
 from x11 import Display
@@ -24,9 +21,9 @@ from x11 import Display
 HERE = os.path.dirname(os.path.abspath(__file__))
 BUILD = os.environ.get("TEMBRIX_BUILD_DIR", "build")
 BINARY = os.path.join(BUILD, "tembrix")
-ARTIFACTS = os.environ.get("TEMBRIX_SHELL_ARTIFACTS") or tempfile.mkdtemp(prefix="tembrix-shell-")
+# Figures, screenshots and logs of the run.
+ARTIFACTS = os.environ.get("TEMBRIX_SHELL_ARTIFACTS") or os.path.join(BUILD, "shells", "by-hand")
 os.makedirs(ARTIFACTS, exist_ok=True)
-
 
 
 def icon_coloured(pixel):
@@ -145,17 +142,14 @@ class App:
         self.process = None
         self.log = open(os.path.join(ARTIFACTS, log_name + ".log"), "ab")
 
-    def environment(self):
-        return dict(os.environ)
-
     def start(self, *args):
-        self.process = subprocess.Popen([BINARY, *args], env=self.environment(), stdout=self.log,
+        self.process = subprocess.Popen([BINARY, *args], stdout=self.log,
                                         stderr=subprocess.STDOUT)
         return self
 
     def start_again(self, *args, timeout=30):
         """A further start, as from the app grid or a terminal; returns its exit status."""
-        return subprocess.run([BINARY, *args], env=self.environment(), stdout=self.log,
+        return subprocess.run([BINARY, *args], stdout=self.log,
                               stderr=subprocess.STDOUT, timeout=timeout).returncode
 
     def running(self):
@@ -203,26 +197,6 @@ class App:
     def shown_game_window(self):
         return self._shown(self.game_window())
 
-    def item_registered(self):
-        """True when the StatusNotifierWatcher lists this app's item."""
-        try:
-            bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-            reply = bus.call_sync("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                  "org.freedesktop.DBus.Properties", "Get",
-                                  GLib.Variant("(ss)", ("org.kde.StatusNotifierWatcher",
-                                                        "RegisteredStatusNotifierItems")),
-                                  None, Gio.DBusCallFlags.NONE, 2000, None)
-        except GLib.Error:
-            return False
-        name = "org.kde.StatusNotifierItem-%d-1" % self.process.pid
-        try:
-            owner = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                  "GetNameOwner", GLib.Variant("(s)", (name,)), None,
-                                  Gio.DBusCallFlags.NONE, 2000, None).unpack()[0]
-        except GLib.Error:
-            return False
-        return any(name in item or item.startswith(owner) for item in reply.unpack()[0])
-
 
 def window_rect(info):
     return Rect(info.x, info.y, info.width, info.height)
@@ -232,6 +206,46 @@ def painted(shot, rect):
     """True when most of RECT shows the game page's own colours (a blank or
     unpainted popup shows the toolkit's background, black or what was behind)."""
     return shot.share(PAGE_COLOURS, rect) >= PAINTED_SHARE
+
+
+class GameNotPainted(AssertionError):
+    def __init__(self, message, shown, rect):
+        super().__init__(message)
+        self.shown, self.rect = shown, rect
+
+
+def wait_for_game(shell, find, started, how):
+    """Waits for FIND to return the game's window and for the page to be
+    painted, first in the window itself (what the compositor shows at its
+    next frame: the figure reported), then on the shell's screen. Returns
+    (window, seconds from STARTED to shown, to painted); keeps a screenshot
+    named after HOW, also when the game does not show or paint."""
+    name = how.replace(" ", "-")
+    try:
+        window = wait_until(find, 15, "%s: the game shows" % how, interval=0.02)
+    except AssertionError:
+        shell.screenshot().save(os.path.join(ARTIFACTS, "not-shown-%s.png" % name))
+        raise
+    shown = time.monotonic() - started
+    rect = window_rect(window)
+
+    def drawn():
+        pixels = shell.x.pixels(window.id, window.width, window.height)
+        return pixels and painted(Image(*pixels, x=rect.x, y=rect.y), rect)
+
+    def on_screen():
+        shot = shell.screenshot()
+        return shot if painted(shot, rect) else None
+
+    try:
+        wait_until(drawn, 30, "%s: the page is painted in the game's window" % how, interval=0.02)
+        painted_after = time.monotonic() - started
+        shot = wait_until(on_screen, 10, "%s: the painted page shows on the screen" % how, interval=0.2)
+    except AssertionError as failure:
+        shell.screenshot().save(os.path.join(ARTIFACTS, "unpainted-%s.png" % name))
+        raise GameNotPainted(str(failure), shown, rect) from None
+    shot.save(os.path.join(ARTIFACTS, "%s.png" % name))
+    return window, shown, painted_after
 
 
 def placement(popup, icon):
@@ -254,10 +268,11 @@ class Report:
     """Figures of one shell's run, written to ARTIFACTS/report.json and printed."""
 
     def __init__(self, shell):
-        self.data = {"shell": shell, "opens": [], "notes": []}
+        self.data = {"shell": shell, "opens": []}
 
-    def open(self, how, click_to_shown, click_to_painted, popup, icon):
-        entry = {"how": how, "first": not self.data["opens"],
+    def open(self, how, first, click_to_shown, click_to_painted, popup, icon):
+        """Records one opening of the game: FIRST when it is the app's first."""
+        entry = {"how": how, "first": first,
                  "click_to_shown_s": round(click_to_shown, 3),
                  "click_to_painted_s": None if click_to_painted is None else round(click_to_painted, 3)}
         if popup and icon:
@@ -265,9 +280,6 @@ class Report:
             entry["icon"] = list(icon)
             entry["popup_from_icon"] = placement(popup, icon)
         self.data["opens"].append(entry)
-
-    def note(self, text):
-        self.data["notes"].append(text)
 
     def write(self):
         with open(os.path.join(ARTIFACTS, "report.json"), "w") as f:
@@ -277,8 +289,6 @@ class Report:
                 self.data["shell"], entry["how"], " (first)" if entry["first"] else "",
                 entry["click_to_shown_s"], entry["click_to_painted_s"], entry.get("popup_from_icon")),
                 file=sys.stderr)
-        for note in self.data["notes"]:
-            print("report %s: %s" % (self.data["shell"], note), file=sys.stderr)
 
 
 class OtherWindow:
@@ -321,6 +331,7 @@ class ShellTests:
         cls.app = App(cls.shell.x).start()
         cls.icon = None
         cls.icon_missing = False
+        cls.opened = False
 
     @classmethod
     def tearDownClass(cls):
@@ -328,6 +339,12 @@ class ShellTests:
         cls.report.write()
 
     # -- helpers --------------------------------------------------------------
+
+    def first_open(self):
+        """True the first time it is asked: the app's first opening of the game."""
+        cls = self.__class__
+        first, cls.opened = not cls.opened, True
+        return first
 
     def find_icon(self):
         cls = self.__class__
@@ -349,38 +366,13 @@ class ShellTests:
 
     def wait_shown_and_painted(self, started, how, find=None):
         """Waits for the popup (or what FIND returns) to show and paint the
-        page, first in its own window (which is what the compositor shows at
-        its next frame: the figure reported), then on the shell's screen;
-        records the figures; returns the window."""
-        find = find or self.app.shown_popup
-        name = how.replace(" ", "-")
+        page; records the figures; returns the window."""
         try:
-            window = wait_until(find, 15, "%s: the game shows" % how, interval=0.02)
-        except AssertionError:
-            self.shell.screenshot().save(os.path.join(ARTIFACTS, "not-shown-%s.png" % name))
+            window, shown, painted_after = wait_for_game(self.shell, find or self.app.shown_popup, started, how)
+        except GameNotPainted as failure:
+            self.report.open(how, self.first_open(), failure.shown, None, failure.rect, self.icon)
             raise
-        shown = time.monotonic() - started
-        rect = window_rect(window)
-
-        def drawn():
-            pixels = self.shell.x.pixels(window.id, window.width, window.height)
-            return pixels and painted(Image(*pixels, x=rect.x, y=rect.y), rect)
-
-        try:
-            wait_until(drawn, 30, "%s: the page is painted in the game's window" % how, interval=0.02)
-            painted_after = time.monotonic() - started
-
-            def on_screen():
-                shot = self.shell.screenshot()
-                return shot if painted(shot, rect) else None
-
-            shot = wait_until(on_screen, 10, "%s: the painted page shows on the screen" % how, interval=0.2)
-        except AssertionError:
-            self.shell.screenshot().save(os.path.join(ARTIFACTS, "unpainted-%s.png" % name))
-            self.report.open(how, shown, None, rect, self.icon)
-            raise
-        self.report.open(how, shown, painted_after, rect, self.icon)
-        shot.save(os.path.join(ARTIFACTS, "%s.png" % name))
+        self.report.open(how, self.first_open(), shown, painted_after, window_rect(window), self.icon)
         return window
 
     def assert_at_icon(self, rect):

@@ -13,8 +13,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 from image import Rect  # noqa: E402
-from shelltest import (LOGIN_ITEM, App, OtherWindow, Report, load_driver, painted,  # noqa: E402
-                       wait_until, window_rect)
+from shelltest import (LOGIN_ITEM, App, GameNotPainted, OtherWindow, Report, load_driver,  # noqa: E402
+                       wait_for_game, wait_until, window_rect)
 
 AUTOSTART_PATIENCE = 15  # seconds an autostarted copy waits for a tray
 
@@ -40,14 +40,15 @@ class NoTray(unittest.TestCase):
             other.wait(10)
 
     def start_windowed(self, how):
-        """Starts the app; the game must show in its window, focused and painted."""
+        """Starts the app; the game must show in its window, painted and focused."""
         started = time.monotonic()
         self.app.start()
-        window = wait_until(self.app.shown_game_window, 30, "a start opens the game's window", interval=0.02)
-        shown = time.monotonic() - started
-        rect = window_rect(window)
-        wait_until(lambda: painted(self.shell.screenshot(), rect), 30, "the game's page is painted", interval=0)
-        self.report.open(how, shown, time.monotonic() - started, rect, None)
+        try:
+            window, shown, painted_after = wait_for_game(self.shell, self.app.shown_game_window, started, how)
+        except GameNotPainted as failure:
+            self.report.open(how, True, failure.shown, None, failure.rect, None)
+            raise
+        self.report.open(how, True, shown, painted_after, window_rect(window), None)
         wait_until(lambda: self.shell.active_window() == window.id, 5, "the game's window has the focus")
         return window
 
