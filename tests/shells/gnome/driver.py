@@ -99,6 +99,12 @@ class Driver(Shell):
         result = js(_ITEM + "item ? %s : null" % actor_rect("item"))
         return Rect(*json.loads(result)) if result != "null" else None
 
+    def drop_item(self):
+        """Removes the item as the extension does now and then by itself (it
+        destroys its indicator when reading the new item fails): the watcher
+        then reports the item unregistered."""
+        js(_ITEM + "item._indicator.destroy(); true")
+
     def menu_shown(self, before=None, icon=None):
         return js(_ITEM + "!!(item && item.menu && item.menu.isOpen)") == "true"
 

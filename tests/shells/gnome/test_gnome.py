@@ -2,7 +2,8 @@
 """Tembrix in GNOME Shell 43 with the AppIndicator extension, on Wayland with
 XWayland (scripts/shells/gnome.sh). The extension opens its own rendering of
 the item's menu on a single click and activates the item on a double click:
-the menu's first entry must open the game too."""
+the menu's first entry must open the game too. The extension also drops a
+new item now and then: the app must register it again."""
 import os
 import sys
 import unittest
@@ -37,6 +38,14 @@ class Gnome(ShellTests, unittest.TestCase):
         finally:
             if self.shell.menu_shown():
                 self.shell.dismiss_menu()
+
+    def test_8_an_item_the_extension_dropped_comes_back(self):
+        self.find_icon()
+        self.shell.drop_item()
+        wait_until(lambda: self.shell.item_rect() is None, 10, "the extension drops the item")
+        wait_until(self.shell.item_rect, 20, "the app registers its item again", interval=0.2)
+        self.__class__.icon = None
+        self.find_icon()
 
 
 if __name__ == "__main__":
