@@ -454,6 +454,7 @@ class ShellTests:
         finally:
             self.shell.dismiss_menu()
         wait_until(lambda: not self.shell.menu_shown(before, icon), 10, "the menu closes", interval=0.2)
+        time.sleep(1)  # as a person would before the next click on the icon
 
     def test_6_a_second_start_presents_the_game(self):
         icon = self.find_icon()
