@@ -6,6 +6,7 @@ the app is a windowed app: a start opens the game in its own window, closing
 that window quits, a start from the autostart entry gives up quietly, and no
 login item is registered."""
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -30,6 +31,10 @@ class NoTray(unittest.TestCase):
         cls.report.write()
 
     def setUp(self):
+        # Every test is a first start: no settings, no login item from the one before.
+        shutil.rmtree(os.path.join(os.environ["XDG_CONFIG_HOME"], "tembrix"), ignore_errors=True)
+        if os.path.exists(LOGIN_ITEM):
+            os.unlink(LOGIN_ITEM)
         self.app = App(self.shell.x, log_name="app-" + self._testMethodName)
         self.others = []
 
@@ -93,7 +98,7 @@ class NoTray(unittest.TestCase):
         waited = time.monotonic() - started
         self.assertGreaterEqual(waited, AUTOSTART_PATIENCE - 1, "it gave the tray no time to come")
         self.assertIsNone(self.app.game_window(), "an autostarted copy opened a window")
-        self.assertFalse(os.path.exists(LOGIN_ITEM))
+        self.assertFalse(os.path.exists(LOGIN_ITEM), "an autostarted copy with no tray registered a login item")
 
     @unittest.skipUnless(os.environ.get("TEMBRIX_SHELL") == "notray", "trayer needs a plain X server")
     def test_a_tray_that_comes_later_gets_the_icon(self):
