@@ -73,8 +73,14 @@ void AppDelegate::applicationDidFinishLaunching() {
   game_->onAttach = [this, alive] {
     if (!alive.expired()) attachToPopover(true);
   };
+  // A page loaded anew in the window is told where it is again.
+  game_->onReloadedAfterCrash = [this, alive] {
+    if (!alive.expired() && gameWindow_) game_->evaluate(kWindowModeOn);
+  };
 
-  if (!defaults_.boolForKey(kLaunchAtLoginConfigured)) {
+  // Settings that cannot be read say nothing of a first start: the user may
+  // have turned opening at login off long ago.
+  if (!defaults_.unreadable() && !defaults_.boolForKey(kLaunchAtLoginConfigured)) {
     setLaunchAtLogin(true);
     defaults_.setBool(kLaunchAtLoginConfigured, true);
   }
