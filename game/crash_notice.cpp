@@ -13,18 +13,20 @@ GdkRGBA themeColour(GtkWidget* widget, const char* name, GdkRGBA fallback) {
 
 }  // namespace
 
+CrashNotice::CrashNotice(GtkWidget* view)
+    : view_(view),
+      // After the view's own drawing, which is empty once its process is gone.
+      draw_(view, g_signal_connect_after(view, "draw", G_CALLBACK(&CrashNotice::onDraw), this)) {}
+
 void CrashNotice::show(std::string text) {
   text_ = std::move(text);
-  if (!draw_) {
-    // After the view's own drawing, which is empty once its process is gone.
-    draw_ = SignalConnection(view_, g_signal_connect_after(view_, "draw", G_CALLBACK(&CrashNotice::onDraw), this));
-  }
   atk_object_set_name(gtk_widget_get_accessible(view_), text_.c_str());
   gtk_widget_queue_draw(view_);
 }
 
 gboolean CrashNotice::onDraw(GtkWidget* widget, cairo_t* cr, gpointer self) {
   const auto* notice = static_cast<CrashNotice*>(self);
+  if (!notice->shown()) return FALSE;
   const int width = gtk_widget_get_allocated_width(widget);
   const int height = gtk_widget_get_allocated_height(widget);
   const GdkRGBA background = themeColour(widget, "theme_bg_color", {0.96, 0.96, 0.96, 1});

@@ -13,7 +13,7 @@ namespace tembrix {
 
 class CrashNotice {
  public:
-  explicit CrashNotice(GtkWidget* view) : view_(view) {}
+  explicit CrashNotice(GtkWidget* view);
   CrashNotice(const CrashNotice&) = delete;
   CrashNotice& operator=(const CrashNotice&) = delete;
 

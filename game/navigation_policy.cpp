@@ -11,13 +11,12 @@
 namespace tembrix {
 namespace {
 
-// The local file a file URL names, without its fragment; nothing for any
-// other kind of address, a host name, or a query.
+// The local file a file URL names (a query or fragment changes nothing of
+// what is loaded); nothing for any other kind of address, or one with a host.
 std::optional<std::string> localFileOf(std::string_view uri) {
-  const std::string withoutFragment(uri.substr(0, uri.find('#')));
-  if (withoutFragment.find('?') != std::string::npos) return std::nullopt;
+  const std::string file(uri.substr(0, uri.find_first_of("?#")));
   gchar* rawHost = nullptr;
-  GCharPtr path(g_filename_from_uri(withoutFragment.c_str(), &rawHost, nullptr));
+  GCharPtr path(g_filename_from_uri(file.c_str(), &rawHost, nullptr));
   GCharPtr host(rawHost);
   if (!path || (host && *host.get())) return std::nullopt;
   return std::string(path.get());

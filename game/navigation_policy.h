@@ -29,8 +29,8 @@ enum class NavigationVerdict {
 // everything else is refused.
 NavigationVerdict decideNavigation(const NavigationRequest& request);
 
-// True when `uri` is the game page's file URL, whatever its fragment and
-// however its path is escaped.
+// True when `uri` is the game page's file URL, whatever its query and
+// fragment and however its path is escaped.
 bool isGamePage(std::string_view uri, std::string_view gamePage);
 
 }  // namespace tembrix

@@ -73,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         Attempt{"a link to another file elsewhere", clickLink("file:///etc/hostname"), nullptr},
         Attempt{"a script that sets the address", "location.href = 'other.html';", nullptr},
         Attempt{"a followed https link", clickLink("https://tembrix.app/about?x=1"), "https://tembrix.app/about?x=1"},
-        Attempt{"a followed http link in a new window", clickLink("http://127.0.0.1:9/help", "_blank"),
-                "http://127.0.0.1:9/help"},
+        Attempt{"a followed http link in a new window", clickLink("http://127.0.0.1:8080/help", "_blank"),
+                "http://127.0.0.1:8080/help"},
         Attempt{"window.open of a web address", "window.open('https://tembrix.app/w');", "https://tembrix.app/w"},
         Attempt{"window.open of another file", "window.open('other.html');", nullptr},
         Attempt{"a form sent to the web", "const f = document.createElement('form'); f.method = 'post'; "
@@ -94,18 +94,21 @@ TEST_F(PageLock, TheGamePageItselfStillLoads) {
   EXPECT_TRUE(delegate->game().pageLoaded());
 }
 
-TEST_F(PageLock, AnotherAddressInTheViewGetsNoMessagesThrough) {
-  // The document stays, but the view no longer shows the game page's address.
-  act("history.pushState(null, '', 'other.html');");
-  ASSERT_NE(std::string(webkit_web_view_get_uri(webView())), gameUri);
-  post("store", "'{\"planted\":1}'");
+TEST_F(PageLock, AForeignPageThatGetsInAnywayHasNoPowers) {
+  // Without the navigation policy, as if a way round it had been found.
+  const guint decidePolicy = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
+  while (gulong handler = g_signal_handler_find(webView(), G_SIGNAL_MATCH_ID, decidePolicy, 0, nullptr, nullptr, nullptr)) {
+    g_signal_handler_disconnect(webView(), handler);
+  }
+  const GCharPtr other(g_filename_to_uri(kOther.c_str(), nullptr, nullptr));
+  webkit_web_view_load_uri(webView(), other.get());
+  ASSERT_TRUE(waitForPage(webView(), "document.title === 'other page'"));
+  post("store", "'{\"planted\":2}'");
   post("detach", "null");
   EXPECT_EQ(storedOnDisk("tembrix-best"), std::nullopt);
   EXPECT_EQ(delegate->gameWindow(), nullptr);
-
-  act("history.pushState(null, '', 'game.html');");
-  post("store", "'{\"mine\":1}'");
-  EXPECT_EQ(storedOnDisk("tembrix-best"), "{\"mine\":1}");
+  runFor(std::chrono::milliseconds(1500));
+  EXPECT_EQ(page("window.__heard === undefined"), true) << "the LAN link answered its request to host";
 }
 
 // The centre of a widget on the screen.
@@ -146,6 +149,17 @@ GtkWidget* windowAt(int x, int y, GtkWidget* child) {
   return window;
 }
 
+void offerTheOtherPage(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint) {
+  const GCharPtr uri(g_filename_to_uri(kOther.c_str(), nullptr, nullptr));
+  gchar* uris[] = {uri.get(), nullptr};
+  gtk_selection_data_set_uris(data, uris);
+}
+
+void keepFirstUri(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint, gpointer out) {
+  GStrvPtr uris(gtk_selection_data_get_uris(data));
+  if (uris && uris.get()[0]) *static_cast<std::string*>(out) = uris.get()[0];
+}
+
 TEST_F(PageLock, ADroppedFileIsNotTakenIn) {
   // In a window of its own: the popup closes as soon as another window is used.
   post("detach", "null");
@@ -156,21 +170,13 @@ TEST_F(PageLock, ADroppedFileIsNotTakenIn) {
   GtkWidget* source = gtk_event_box_new();
   gtk_container_add(GTK_CONTAINER(source), gtk_label_new("drag me"));
   gtk_drag_source_set(source, GDK_BUTTON1_MASK, &uriList, 1, static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_LINK));
-  g_signal_connect(source, "drag-data-get", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint) {
-                     const GCharPtr uri(g_filename_to_uri(kOther.c_str(), nullptr, nullptr));
-                     gchar* uris[] = {uri.get(), nullptr};
-                     gtk_selection_data_set_uris(data, uris);
-                   }), nullptr);
+  g_signal_connect(source, "drag-data-get", G_CALLBACK(offerTheOtherPage), nullptr);
   // A plain drop site beside it shows that a drag made this way does drop.
   GtkWidget* control = gtk_event_box_new();
   gtk_container_add(GTK_CONTAINER(control), gtk_label_new("drop here"));
   gtk_drag_dest_set(control, GTK_DEST_DEFAULT_ALL, &uriList, 1, static_cast<GdkDragAction>(GDK_ACTION_COPY | GDK_ACTION_LINK));
   std::string received;
-  g_signal_connect(control, "drag-data-received",
-                   G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint, gpointer out) {
-                     GStrvPtr uris(gtk_selection_data_get_uris(data));
-                     if (uris && uris.get()[0]) *static_cast<std::string*>(out) = uris.get()[0];
-                   }), &received);
+  g_signal_connect(control, "drag-data-received", G_CALLBACK(keepFirstUri), &received);
   GtkWidget* sourceWindow = windowAt(20, 20, source);
   GtkWidget* controlWindow = windowAt(20, 400, control);
   ASSERT_TRUE(runUntil([&] { return gtk_widget_get_mapped(source) && gtk_widget_get_mapped(control); }));
