@@ -1,8 +1,5 @@
 #include "game/background_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <glib.h>
 
 #include "common/glib_ptr.h"
@@ -10,21 +7,15 @@
 namespace tembrix {
 namespace {
 
-void syncFolder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-}  // namespace
-
+// The write itself, on the calling thread; false with `error` set when the
+// file could not be written.
 bool writeFileDurably(const std::filesystem::path& file, const std::string& content, std::string& error) {
   std::error_code folderError;
   std::filesystem::create_directories(file.parent_path(), folderError);
   GError* rawError = nullptr;
   // A temporary file, flushed and then renamed over the file: a crash leaves
-  // either the old content or the new one, never a mix.
+  // either the old content or the new one, never a mix. DURABLE also flushes
+  // the folder after the rename, so that the rename itself lasts.
   if (!g_file_set_contents_full(file.c_str(), content.data(), static_cast<gssize>(content.size()),
                                 static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
                                                                    G_FILE_SET_CONTENTS_DURABLE),
@@ -33,10 +24,10 @@ bool writeFileDurably(const std::filesystem::path& file, const std::string& cont
     error = owned->message;
     return false;
   }
-  // The rename itself lasts only once the folder is on disk too.
-  syncFolder(file.parent_path());
   return true;
 }
+
+}  // namespace
 
 BackgroundWriter::BackgroundWriter(std::filesystem::path file) : file_(std::move(file)) {}
 

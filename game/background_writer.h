@@ -44,8 +44,4 @@ class BackgroundWriter {
   std::thread thread_;  // started by the first write
 };
 
-// The atomic, durable write itself, on the calling thread; false with `error`
-// set when the file could not be written.
-bool writeFileDurably(const std::filesystem::path& file, const std::string& content, std::string& error);
-
 }  // namespace tembrix

@@ -1,9 +1,10 @@
 // How long the main loop stalls while the page stores its record on every
 // move: a 1 ms heartbeat on the GLib main loop measures the gaps, while a
-// "page" stores a record every 16 ms. Two ways in the same run:
+// "page" stores a record every 16 ms. Three ways in the same run:
 //   synchronous  each store returns once the record is on disk (what the
 //                settings store did before its background writer);
-//   background   each store is queued for the writer thread.
+//   background   each store is queued for the writer thread;
+//   no store     the same moves without storing: the machine's own noise.
 // Run it through bench/game/store_stall_bench.sh, which also slows fsync down.
 #include <glib.h>
 
@@ -22,11 +23,22 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+enum class Way { Synchronous, Background, NoStore };
+const char* nameOf(Way way) {
+  switch (way) {
+    case Way::Synchronous: return "synchronous";
+    case Way::Background: return "background";
+    case Way::NoStore: return "no store";
+  }
+  return "";
+}
+
 struct Run {
-  bool synchronous;
+  Way way;
   DefaultsStore* store;
   Clock::time_point lastBeat;
   std::vector<double> gapsMs;
+  double longestStoreMs = 0;
   int stores = 0;
 };
 
@@ -43,17 +55,19 @@ gboolean pageMove(gpointer data) {
   // A record the size of a real one, different on every move.
   const std::string record = R"({"2048":)" + std::to_string(1000 + run->stores) +
                              R"(,"snake":41,"mines":{"easy":33},"prefs":{"theme":"dark","lang":"en"}})";
-  run->store->setString("tembrix-best", record);
-  if (run->synchronous) run->store->flush();
+  const auto start = Clock::now();
+  if (run->way != Way::NoStore) run->store->setString("tembrix-best", record);
+  if (run->way == Way::Synchronous) run->store->flush();
+  run->longestStoreMs = std::max(run->longestStoreMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   ++run->stores;
   return G_SOURCE_CONTINUE;
 }
 
-void measure(bool synchronous, std::chrono::milliseconds length) {
+void measure(Way way, std::chrono::milliseconds length) {
   test::TempDir dir;
   DefaultsStore store(dir.path() / "tembrix" / "defaults.json");
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  Run run{synchronous, &store, Clock::now(), {}, 0};
+  Run run{way, &store, Clock::now(), {}, 0, 0};
   const guint beat = g_timeout_add(1, heartbeat, &run);
   const guint page = g_timeout_add(16, pageMove, &run);
   g_timeout_add(static_cast<guint>(length.count()), +[](gpointer l) {
@@ -71,10 +85,10 @@ void measure(bool synchronous, std::chrono::milliseconds length) {
   std::sort(gaps.begin(), gaps.end());
   const double longest = gaps.empty() ? 0 : gaps.back();
   const double p99 = gaps.empty() ? 0 : gaps[gaps.size() * 99 / 100];
-  const bool whole = DefaultsStore(dir.path() / "tembrix" / "defaults.json").stringForKey("tembrix-best").has_value();
-  std::printf("%-12s stores=%4d  main-loop longest stall %8.1f ms  p99 %7.1f ms  heartbeats=%zu  record on disk: %s\n",
-              synchronous ? "synchronous" : "background", run.stores, longest, p99, gaps.size(),
-              whole ? "yes" : "NO");
+  const bool stored = DefaultsStore(dir.path() / "tembrix" / "defaults.json").stringForKey("tembrix-best").has_value();
+  std::printf("%-12s moves=%4d  longest store call %7.2f ms  main-loop longest stall %7.1f ms  p99 %6.1f ms  "
+              "record on disk: %s\n",
+              nameOf(way), run.stores, run.longestStoreMs, longest, p99, stored ? "yes" : "no");
   std::fflush(stdout);
 }
 
@@ -82,7 +96,6 @@ void measure(bool synchronous, std::chrono::milliseconds length) {
 
 int main(int argc, char** argv) {
   const auto length = std::chrono::milliseconds(argc > 1 ? std::atoi(argv[1]) : 3000);
-  measure(true, length);
-  measure(false, length);
+  for (Way way : {Way::Synchronous, Way::Background, Way::NoStore}) measure(way, length);
   return 0;
 }
