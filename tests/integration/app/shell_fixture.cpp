@@ -9,12 +9,17 @@
 namespace tembrix::test {
 
 void ShellFixture::startShell(std::optional<std::string> record, const char* page, bool waitForLoad) {
+  auto settings = std::make_unique<DefaultsStore>(dir.path() / "defaults.json");
+  // Mark the first start as done so tests don't write a real autostart entry.
+  settings->setBool("launchAtLoginConfigured", true);
+  if (record) settings->setString("tembrix-best", *record);
+  launch(std::move(settings), page, waitForLoad);
+}
+
+void ShellFixture::launch(std::unique_ptr<DefaultsStore> settings, const char* page, bool waitForLoad) {
   const std::string fixtures = std::string(TEMBRIX_SOURCE_DIR) + "/tests/fixtures/";
   g_setenv("TEMBRIX_RESOURCE_DIR", (fixtures + page).c_str(), TRUE);
-  store = std::make_unique<DefaultsStore>(dir.path() / "defaults.json");
-  // Mark the first start as done so tests don't write a real autostart entry.
-  store->setBool("launchAtLoginConfigured", true);
-  if (record) store->setString("tembrix-best", *record);
+  store = std::move(settings);
   application = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
   ASSERT_TRUE(g_application_register(G_APPLICATION(application), nullptr, nullptr));
   delegate = std::make_unique<AppDelegate>(application, *store);

@@ -23,6 +23,8 @@ class ShellFixture : public testing::Test {
   // Starts the shell; `record` is stored as the best-scores record first.
   void startShell(std::optional<std::string> record = std::nullopt, const char* page = "page",
                   bool waitForLoad = true);
+  // Starts the shell on `store` as it is (no first start marked done).
+  void launch(std::unique_ptr<DefaultsStore> store, const char* page = "page", bool waitForLoad = true);
   void TearDown() override;
 
   WebKitWebView* webView() { return delegate->game().webView(); }
