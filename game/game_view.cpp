@@ -126,6 +126,7 @@ void GameView::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminatio
     return;
   }
   g_warning("the game page's web process keeps ending; the page is not loaded again");
+  game->lan_->leave();  // no page is left to play
   game->crashNotice_->show(L("Oyunlar art arda birkaç kez beklenmedik biçimde kapandı. Tembrix'ten çıkıp yeniden açın.",
                              "The games stopped unexpectedly several times in a row. Quit Tembrix and open it again."));
 }
