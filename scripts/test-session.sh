@@ -25,7 +25,7 @@ export NO_AT_BRIDGE=1 GDK_BACKEND=x11 LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE=en
 export XDG_CURRENT_DESKTOP=tembrix-test
 # Network traffic stays on this machine: the update check goes to a closed
 # local port unless a test points it at its own server.
-export TEMBRIX_UPDATE_FEED_URL="${TEMBRIX_UPDATE_FEED_URL:-https://127.0.0.1:9/mac/latest.json}"
+export TEMBRIX_UPDATE_FEED_URL="${TEMBRIX_UPDATE_FEED_URL:-https://127.0.0.1:9/linux/latest.json}"
 export TEMBRIX_DOWNLOAD_URL="${TEMBRIX_DOWNLOAD_URL:-https://127.0.0.1:9/indir}"
 
 # Xvfb picks a free display number and writes it to the pipe.
