@@ -25,7 +25,7 @@ class CrashRecovery : public ShellFixture {
 
 TEST_F(CrashRecovery, ThePageComesBackInThePopupWithItsLatestRecordAndTheme) {
   startShell(R"({"snake":3,"prefs":{"theme":"light"}})");
-  delegate->statusClicked(Point{640, 30}, 0);
+  delegate->statusClicked(Rect{640, 30, 0, 0}, 0);
   ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
   post("store", R"('{"snake":7, "prefs":{"theme":"dark"}}')");
   post("theme", "'light'");  // not stored: the record's theme is the one that counts
