@@ -21,6 +21,7 @@ class CrashRecovery : public ShellFixture {
     ASSERT_TRUE(waitForPage(webView(), "document.readyState === 'complete'"));
     EXPECT_NE(webProcesses(), processes);
   }
+  TrayHost host;  // the game lives in the popup
 };
 
 TEST_F(CrashRecovery, ThePageComesBackInThePopupWithItsLatestRecordAndTheme) {

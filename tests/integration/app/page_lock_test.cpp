@@ -37,6 +37,7 @@ class PageLock : public ShellFixture {
   std::filesystem::path log;
   nlohmann::json loadMark;
   std::string gameUri;
+  TrayHost host;  // the game lives in the popup
 };
 
 std::string clickLink(const std::string& href, const std::string& target = "") {
