@@ -87,6 +87,10 @@ void AppDelegate::applicationDidFinishLaunching() {
   game_->onAttach = [this, alive] {
     if (!alive.expired()) attachToPopover(true);
   };
+  // A page loaded anew in the window is told where it is again.
+  game_->onReloadedAfterCrash = [this, alive] {
+    if (!alive.expired() && gameWindow_) tellPageItIsInTheWindow();
+  };
 
   // What is known already; the rest comes as the session answers. The login
   // item is registered once a tray shows the icon (modeChanged).
@@ -94,7 +98,9 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::registerLoginItemOnFirstRun() {
-  if (defaults_.boolForKey(kLaunchAtLoginConfigured)) return;
+  // Settings that cannot be read say nothing of a first start: the user may
+  // have turned opening at login off long ago.
+  if (defaults_.unreadable() || defaults_.boolForKey(kLaunchAtLoginConfigured)) return;
   setLaunchAtLogin(true);
   defaults_.setBool(kLaunchAtLoginConfigured, true);
 }

@@ -2,8 +2,10 @@
 // session bus, and runs the single-instance application. A second start hands
 // its command line (URLs, or nothing: show the game) and its activation token
 // to the running instance and exits.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -69,7 +71,16 @@ void onShutdown(GApplication*, gpointer) {
   // Hand a copied score card to a clipboard manager while the display is open.
   tembrix::storeClipboardForQuit();
   delegate.reset();
+  // The last settings the page sent reach the disk before the process ends.
+  if (defaults) defaults->flush();
   defaults.reset();
+}
+
+// SIGTERM (a logout, `kill`) and SIGINT (Ctrl+C) quit through the main loop
+// like the menu's Quit, so that shutdown runs and nothing waiting is lost.
+gboolean onQuitSignal(gpointer) {
+  if (app) g_application_quit(G_APPLICATION(app));
+  return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
@@ -91,6 +102,8 @@ int main(int argc, char** argv) {
   g_signal_connect(app, "startup", G_CALLBACK(onStartup), nullptr);
   g_signal_connect(app, "command-line", G_CALLBACK(onCommandLine), nullptr);
   g_signal_connect(app, "shutdown", G_CALLBACK(onShutdown), nullptr);
+  g_unix_signal_add(SIGTERM, onQuitSignal, nullptr);
+  g_unix_signal_add(SIGINT, onQuitSignal, nullptr);
 
   GError* rawError = nullptr;
   if (!g_application_register(G_APPLICATION(app), nullptr, &rawError)) {

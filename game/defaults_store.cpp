@@ -1,14 +1,12 @@
 #include "game/defaults_store.h"
 
 #include <glib.h>
-#include <glib/gstdio.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include "app/language.h"
 #include "common/glib_ptr.h"
+#include "game/background_writer.h"
 
 namespace tembrix {
 namespace {
@@ -37,13 +35,6 @@ std::optional<std::string> decodeString(const json& stored) {
   return std::nullopt;
 }
 
-void syncFolder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 std::string currentStamp() {
   GDateTime* now = g_date_time_new_now_local();
   GCharPtr text(g_date_time_format(now, "%Y%m%d-%H%M%S"));
@@ -53,7 +44,12 @@ std::string currentStamp() {
 
 }  // namespace
 
-DefaultsStore::DefaultsStore(std::filesystem::path file) : file_(std::move(file)) { load(); }
+DefaultsStore::DefaultsStore(std::filesystem::path file)
+    : file_(std::move(file)), writer_(std::make_unique<BackgroundWriter>(file_)) {
+  load();
+}
+
+DefaultsStore::~DefaultsStore() = default;
 
 std::filesystem::path DefaultsStore::defaultLocation() {
   return std::filesystem::path(g_get_user_config_dir()) / "tembrix" / "defaults.json";
@@ -65,27 +61,38 @@ void DefaultsStore::load() {
   GError* rawError = nullptr;
   if (!g_file_get_contents(file_.c_str(), &raw, &length, &rawError)) {
     GErrorPtr error(rawError);
-    if (g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT)) return;
-    lastError_ = error->message;
-  } else {
-    GCharPtr owned(raw);
-    try {
-      json parsed = json::parse(std::string_view(raw, length));
-      if (!parsed.is_object()) throw std::runtime_error("the store is not a JSON object");
-      for (const auto& [key, stored] : parsed.items()) {
-        if (stored.is_boolean()) {
-          values_.emplace(key, stored.get<bool>());
-        } else if (auto text = decodeString(stored)) {
-          values_.emplace(key, std::move(*text));
-        }
-      }
-      return;
-    } catch (const std::exception& e) {
-      values_.clear();
-      lastError_ = e.what();
-    }
+    if (g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT)) return;  // a first start
+    // The settings are there but out of reach (after a start as another user,
+    // say): they are not lost, so they are neither moved nor written over.
+    unreadable_ = true;
+    loadError_ = error->message;
+    g_warning("%s", L("Ayarlar okunamadı (" + loadError_ + "); Tembrix bu oturumda varsayılan ayarlarla "
+                      "çalışıyor ve dosyaya dokunmuyor.",
+                      "Settings cannot be read (" + loadError_ + "); Tembrix runs on default settings "
+                      "for this session and leaves the file as it is.")
+                        .c_str());
+    return;
   }
-  // Keep the unreadable store for the user to look at, out of the way.
+  GCharPtr owned(raw);
+  try {
+    json parsed = json::parse(std::string_view(raw, length));
+    if (!parsed.is_object()) throw std::runtime_error("the store is not a JSON object");
+    for (const auto& [key, stored] : parsed.items()) {
+      if (stored.is_boolean()) {
+        values_.emplace(key, stored.get<bool>());
+      } else if (auto text = decodeString(stored)) {
+        values_.emplace(key, std::move(*text));
+      }
+    }
+  } catch (const std::exception& e) {
+    values_.clear();
+    loadError_ = e.what();
+    setAsideUnparsable();
+  }
+}
+
+void DefaultsStore::setAsideUnparsable() {
+  // Keep the broken store for the user to look at, out of the way.
   std::filesystem::path aside = file_;
   aside += ".unreadable-" + currentStamp();
   for (int n = 2; std::filesystem::exists(aside); ++n) {
@@ -95,11 +102,12 @@ void DefaultsStore::load() {
   std::error_code renameError;
   std::filesystem::rename(file_, aside, renameError);
   if (!renameError) setAside_ = aside;
-  g_warning("settings in %s could not be read (%s); %s", file_.c_str(), lastError_.c_str(),
+  g_warning("settings in %s do not parse (%s); %s", file_.c_str(), loadError_.c_str(),
             renameError ? "starting without them" : ("kept as " + aside.string()).c_str());
 }
 
-bool DefaultsStore::save() {
+void DefaultsStore::save() {
+  if (unreadable_) return;
   json document = json::object();
   for (const auto& [key, value] : values_) {
     if (const auto* text = std::get_if<std::string>(&value)) {
@@ -108,24 +116,14 @@ bool DefaultsStore::save() {
       document[key] = std::get<bool>(value);
     }
   }
-  const std::string content = document.dump(2) + "\n";
+  writer_->write(document.dump(2) + "\n");
+}
 
-  std::error_code folderError;
-  std::filesystem::create_directories(file_.parent_path(), folderError);
-  GError* rawError = nullptr;
-  // A temporary file, flushed and then renamed over the store: a crash leaves
-  // either the old store or the new one, never a mix.
-  if (!g_file_set_contents_full(file_.c_str(), content.data(), static_cast<gssize>(content.size()),
-                                static_cast<GFileSetContentsFlags>(G_FILE_SET_CONTENTS_CONSISTENT |
-                                                                   G_FILE_SET_CONTENTS_DURABLE),
-                                0600, &rawError)) {
-    GErrorPtr error(rawError);
-    lastError_ = error->message;
-    g_warning("settings could not be saved: %s", error->message);
-    return false;
-  }
-  syncFolder(file_.parent_path());
-  return true;
+bool DefaultsStore::flush() { return writer_->flush() && !unreadable_; }
+
+std::string DefaultsStore::lastError() const {
+  std::string error = writer_->lastError();
+  return error.empty() ? loadError_ : error;
 }
 
 std::optional<std::string> DefaultsStore::stringForKey(std::string_view key) const {
@@ -142,21 +140,21 @@ bool DefaultsStore::boolForKey(std::string_view key) const {
   return flag && *flag;
 }
 
-bool DefaultsStore::setString(std::string_view key, std::string value) {
+void DefaultsStore::setString(std::string_view key, std::string value) {
   values_.insert_or_assign(std::string(key), std::move(value));
-  return save();
+  save();
 }
 
-bool DefaultsStore::setBool(std::string_view key, bool value) {
+void DefaultsStore::setBool(std::string_view key, bool value) {
   values_.insert_or_assign(std::string(key), value);
-  return save();
+  save();
 }
 
-bool DefaultsStore::remove(std::string_view key) {
+void DefaultsStore::remove(std::string_view key) {
   auto it = values_.find(key);
-  if (it == values_.end()) return true;
+  if (it == values_.end()) return;
   values_.erase(it);
-  return save();
+  save();
 }
 
 }  // namespace tembrix

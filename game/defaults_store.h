@@ -1,9 +1,11 @@
 // The app's small store of settings kept between runs ("user defaults"):
-// a JSON file under $XDG_CONFIG_HOME/tembrix/, written atomically and durably.
+// a JSON file under $XDG_CONFIG_HOME/tembrix/. Reads come from memory; each
+// change is handed to a background writer, so no caller waits for the disk.
 #pragma once
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,11 +13,19 @@
 
 namespace tembrix {
 
+class BackgroundWriter;
+
 class DefaultsStore {
  public:
-  // Reads `file` if it exists. A file that cannot be read or parsed is moved
-  // aside (renamed, never deleted) and the store starts empty.
+  // Reads `file` if it exists. Text that does not parse is moved aside
+  // (renamed, never deleted) and the store starts empty. A file that exists
+  // but cannot be read (no permission, a folder, an I/O error) is left alone:
+  // the store starts empty and keeps every change in memory only, for this run.
   explicit DefaultsStore(std::filesystem::path file);
+  // Writes what is still waiting.
+  ~DefaultsStore();
+  DefaultsStore(const DefaultsStore&) = delete;
+  DefaultsStore& operator=(const DefaultsStore&) = delete;
 
   // $XDG_CONFIG_HOME/tembrix/defaults.json
   static std::filesystem::path defaultLocation();
@@ -24,25 +34,35 @@ class DefaultsStore {
   // A missing key, or one that holds no boolean, reads as false.
   bool boolForKey(std::string_view key) const;
 
-  // Each change is on disk when the call returns; false when it could not be
-  // written (the value is kept in memory all the same).
-  bool setString(std::string_view key, std::string value);
-  bool setBool(std::string_view key, bool value);
-  bool remove(std::string_view key);
+  // Each change is in memory at once and queued for the disk: it is written
+  // atomically and durably soon after, on the writer's thread.
+  void setString(std::string_view key, std::string value);
+  void setBool(std::string_view key, bool value);
+  void remove(std::string_view key);
 
-  // Where an unreadable store was moved at construction, if it was.
+  // Waits until every change so far is on disk; false when the last write
+  // failed (lastError() says why) or the store is kept in memory only.
+  bool flush();
+
+  // True when the file exists but could not be read: nothing is known of the
+  // settings it holds, and it is never written over during this run.
+  bool unreadable() const { return unreadable_; }
+  // Where text that did not parse was moved at construction, if it was.
   const std::optional<std::filesystem::path>& setAside() const { return setAside_; }
-  const std::string& lastError() const { return lastError_; }
+  std::string lastError() const;
 
  private:
   using Value = std::variant<std::string, bool>;
   void load();
-  bool save();
+  void setAsideUnparsable();
+  void save();
 
   std::filesystem::path file_;
   std::map<std::string, Value, std::less<>> values_;
   std::optional<std::filesystem::path> setAside_;
-  std::string lastError_;
+  bool unreadable_ = false;
+  std::string loadError_;
+  std::unique_ptr<BackgroundWriter> writer_;
 };
 
 }  // namespace tembrix

@@ -2,11 +2,15 @@
 
 #include <gtk/gtk.h>
 
+#include "app/language.h"
 #include "game/best_record.h"
 #include "game/card_sink.h"
+#include "game/developer_tools.h"
 #include "game/game_web_view.h"
 #include "game/resource_location.h"
 #include "game/uri_launcher.h"
+#include "game/web_sandbox.h"
+#include "lan/page_bridge.h"
 
 namespace tembrix {
 namespace {
@@ -60,6 +64,7 @@ WebKitWebContext* GameView::sharedContext() {
     WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    confineWebProcesses(made, findGamePageFolder());
     return made;
   }();
   return context;
@@ -79,9 +84,7 @@ void GameView::loadViewIfNeeded() {
     bindings_.push_back(std::move(binding));
   }
 
-  const std::string record = defaults_.stringForKey(bestKey).value_or(std::string(emptyRecord));
-  if (auto themeCall = themeCallForRecord(record)) applyTheme(*themeCall);
-  webkit_user_content_manager_add_script(contentManager_.get(), bestUserScript(record).get());
+  injectRecord(defaults_.stringForKey(bestKey).value_or(std::string(emptyRecord)));
 
   auto* view = static_cast<WebKitWebView*>(g_object_new(
       TEMBRIX_TYPE_GAME_WEB_VIEW, "web-context", sharedContext(), "user-content-manager",
@@ -90,18 +93,55 @@ void GameView::loadViewIfNeeded() {
   webView_ = GObjectPtr<WebKitWebView>(static_cast<WebKitWebView*>(g_object_ref_sink(view)));
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
-  webkit_settings_set_enable_developer_extras(settings, TRUE);
+  webkit_settings_set_enable_developer_extras(settings, developerToolsWanted());
   const GdkRGBA transparent = {0, 0, 0, 0};
   webkit_web_view_set_background_color(view, &transparent);
   gtk_widget_set_size_request(GTK_WIDGET(view), 460, 760);
   g_signal_connect(view, "load-changed", G_CALLBACK(&GameView::onLoadChanged), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(&GameView::onWebProcessTerminated), this);
+  crashNotice_ = std::make_unique<CrashNotice>(GTK_WIDGET(view));
 
+  std::string pageUri;
   if (auto folder = findGamePageFolder()) {
-    GCharPtr uri(g_filename_to_uri((*folder / "game.html").c_str(), nullptr, nullptr));
-    webkit_web_view_load_uri(view, uri.get());
+    pageUri = GCharPtr(g_filename_to_uri((*folder / "game.html").c_str(), nullptr, nullptr)).get();
   } else {
     g_warning("game.html was not found (set TEMBRIX_RESOURCE_DIR to the folder that holds it)");
   }
+  pageLock_ = std::make_unique<PageLock>(view, pageUri, &openWithDefaultHandler);
+  if (!pageUri.empty()) webkit_web_view_load_uri(view, pageUri.c_str());
+}
+
+// The record as the page stored it, and the theme it carries, for the next load.
+void GameView::injectRecord(std::string_view record) {
+  if (auto themeCall = themeCallForRecord(record)) applyTheme(*themeCall);
+  webkit_user_content_manager_remove_all_scripts(contentManager_.get());
+  webkit_user_content_manager_add_script(contentManager_.get(), bestUserScript(record).get());
+}
+
+void GameView::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                      gpointer self) {
+  auto* game = static_cast<GameView*>(self);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // ended on purpose
+  game->pageLoaded_ = false;
+  if (game->crashReloads_.allowReload()) {
+    g_warning("the game page's web process ended (%s); loading the page again",
+              reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory" : "crashed");
+    game->reloadAfterCrash();
+    return;
+  }
+  g_warning("the game page's web process keeps ending; the page is not loaded again");
+  game->lan_->leave();  // no page is left to play
+  game->crashNotice_->show(L("Oyunlar art arda birkaç kez beklenmedik biçimde kapandı. Tembrix'ten çıkıp yeniden açın.",
+                             "The games stopped unexpectedly several times in a row. Quit Tembrix and open it again."));
+}
+
+// The page comes back where it was (popup or window) with the record it stored
+// last, so that no score it sent is lost with the process.
+void GameView::reloadAfterCrash() {
+  if (pageLock_->gamePageUri().empty()) return;
+  injectRecord(defaults_.stringForKey(bestKey).value_or(std::string(emptyRecord)));
+  reloadingAfterCrash_ = true;
+  webkit_web_view_load_uri(webView_.get(), pageLock_->gamePageUri().c_str());
 }
 
 void GameView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
@@ -115,11 +155,16 @@ void GameView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer sel
   if (event != WEBKIT_LOAD_FINISHED) return;
   game->pageLoaded_ = true;
   if (game->onPageLoaded) game->onPageLoaded();
+  if (std::exchange(game->reloadingAfterCrash_, false) && game->onReloadedAfterCrash) {
+    game->onReloadedAfterCrash();
+  }
 }
 
 void GameView::onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                gpointer data) {
   auto* binding = static_cast<HandlerBinding*>(data);
+  // The messages' powers belong to the game page, never to a page shown in its place.
+  if (!binding->view->pageLock_ || !binding->view->pageLock_->showsGamePage()) return;
   dispatchBridgeMessage(binding->name, bodyOf(result), *binding->view);
 }
 

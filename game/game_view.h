@@ -13,7 +13,10 @@
 #include "common/glib_ptr.h"
 #include "game/appearance.h"
 #include "game/bridge.h"
+#include "game/crash_notice.h"
+#include "game/crash_reload.h"
 #include "game/defaults_store.h"
+#include "game/page_lock.h"
 #include "lan/lan.h"
 #include "lan/page_bridge.h"
 
@@ -56,6 +59,11 @@ class GameView : public BridgeEdges, public std::enable_shared_from_this<GameVie
   bool pageLoaded() const { return pageLoaded_; }
   std::function<void()> onPageLoaded;
 
+  // Run once the page, loaded again after its web process died, has loaded.
+  std::function<void()> onReloadedAfterCrash;
+  // Whether the view shows the note that the page kept failing, in its place.
+  bool showsCrashNotice() const { return crashNotice_ && crashNotice_->shown(); }
+
   // BridgeEdges, called by the page's messages.
   void applyTheme(const std::optional<std::string>& theme) override;
   void storeRecord(const std::string& record) override;
@@ -74,7 +82,11 @@ class GameView : public BridgeEdges, public std::enable_shared_from_this<GameVie
   static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                               gpointer binding);
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                     gpointer self);
   static WebKitWebContext* sharedContext();
+  void injectRecord(std::string_view record);
+  void reloadAfterCrash();
 
   DefaultsStore& defaults_;
   AppearanceSetter& appearance_;
@@ -83,7 +95,11 @@ class GameView : public BridgeEdges, public std::enable_shared_from_this<GameVie
   std::unique_ptr<LAN> lan_;  // the LAN link the page drives, for the life of the view
   std::shared_ptr<LanPageFeed> lanFeed_;  // LAN's events on their way into the page
   std::vector<std::unique_ptr<HandlerBinding>> bindings_;
+  std::unique_ptr<PageLock> pageLock_;  // the view stays on the game page
+  CrashReloadLimiter crashReloads_;
+  std::unique_ptr<CrashNotice> crashNotice_;
   bool pageLoaded_ = false;
+  bool reloadingAfterCrash_ = false;
 };
 
 }  // namespace tembrix

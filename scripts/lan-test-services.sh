@@ -53,6 +53,10 @@ trap stop_services EXIT
 # The machine's /run stays untouched: everything below lands in this tmpfs,
 # which disappears with the mount namespace.
 mount -n -t tmpfs -o mode=0755 tembrix-lan-run /run
+# The test display's socket file too: WebKit's sandboxed web process reaches
+# the display only through it (not through the abstract socket of this network
+# namespace), and runs side by side would replace each other's X0.
+mount -n -t tmpfs -o mode=1777 tembrix-lan-x11 /tmp/.X11-unix
 mkdir -p /run/dbus /run/avahi-daemon
 rm -f /run/dbus/pid
 

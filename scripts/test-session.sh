@@ -15,7 +15,9 @@ pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  rm -rf "$session"
+  # A web process ending after the test may still write its caches for a moment.
+  for _ in 1 2 3 4 5; do rm -rf "$session" 2>/dev/null && return; sleep 1; done
+  rm -rf "$session" || true
 }
 trap cleanup EXIT
 

@@ -91,7 +91,7 @@ TEST_F(Menu, ResetHighScoresEmptiesTheRecordForEveryLaterLoad) {
   ASSERT_TRUE(loadsBefore);
   host.activateMenuItem(item, idOf("Reset High Scores"));
 
-  EXPECT_EQ(DefaultsStore(dir.path() / "defaults.json").stringForKey("tembrix-best"), std::nullopt);
+  EXPECT_EQ(storedOnDisk("tembrix-best"), std::nullopt);
   ASSERT_TRUE(waitForPage(webView(), "window.__seen && window.__seen.bestAtStart === '{}'"));
   EXPECT_EQ(page("localStorage.getItem('tembrix-best')"), nullptr);
 
@@ -100,7 +100,7 @@ TEST_F(Menu, ResetHighScoresEmptiesTheRecordForEveryLaterLoad) {
   page("(location.reload(), true)");
   runFor(std::chrono::milliseconds(300));
   ASSERT_TRUE(waitForPage(webView(), "window.__seen && window.__seen.bestAtStart === '{}'"));
-  EXPECT_EQ(DefaultsStore(dir.path() / "defaults.json").stringForKey("tembrix-best"), R"({"snake":1})");
+  EXPECT_EQ(storedOnDisk("tembrix-best"), R"({"snake":1})");
 }
 
 }  // namespace

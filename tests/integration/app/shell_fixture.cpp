@@ -3,17 +3,23 @@
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 
+#include <fstream>
 #include <set>
 
 namespace tembrix::test {
 
 void ShellFixture::startShell(std::optional<std::string> record, const char* page, bool waitForLoad) {
+  auto settings = std::make_unique<DefaultsStore>(dir.path() / "defaults.json");
+  // Mark the first start as done so tests don't write an autostart entry.
+  if (!firstStart) settings->setBool("launchAtLoginConfigured", true);
+  if (record) settings->setString("tembrix-best", *record);
+  launch(std::move(settings), page, waitForLoad);
+}
+
+void ShellFixture::launch(std::unique_ptr<DefaultsStore> settings, const char* page, bool waitForLoad) {
   const std::string fixtures = std::string(TEMBRIX_SOURCE_DIR) + "/tests/fixtures/";
   g_setenv("TEMBRIX_RESOURCE_DIR", (fixtures + page).c_str(), TRUE);
-  store = std::make_unique<DefaultsStore>(dir.path() / "defaults.json");
-  // Mark the first start as done so tests don't write an autostart entry.
-  if (!firstStart) store->setBool("launchAtLoginConfigured", true);
-  if (record) store->setString("tembrix-best", *record);
+  store = std::move(settings);
   application = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
   ASSERT_TRUE(g_application_register(G_APPLICATION(application), nullptr, nullptr));
   delegate = std::make_unique<AppDelegate>(application, *store, startedAtLogin);
@@ -32,9 +38,34 @@ void ShellFixture::TearDown() {
   runFor(std::chrono::milliseconds(50));
 }
 
+std::optional<std::string> ShellFixture::storedOnDisk(std::string_view key) {
+  store->flush();
+  return DefaultsStore(dir.path() / "defaults.json").stringForKey(key);
+}
+
 void ShellFixture::post(const std::string& name, const std::string& bodyExpression) {
   page("(window.webkit.messageHandlers['" + name + "'].postMessage(" + bodyExpression + "), true)");
   runFor(std::chrono::milliseconds(50));
+}
+
+std::filesystem::path installLinkHandler(const std::filesystem::path& folder) {
+  const std::string data = g_get_user_data_dir();
+  const auto log = folder / "opened.txt";
+  std::filesystem::create_directories(data + "/applications");
+  const auto handler = folder / "handler.sh";
+  std::ofstream(handler) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log.string() << "'\n";
+  std::filesystem::permissions(handler, std::filesystem::perms::owner_all);
+  std::ofstream(data + "/applications/tembrix-test-handler.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Test handler\n"
+      << "Exec=" << handler.string() << " %u\n"
+      << "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;text/plain;\n";
+  std::ofstream(std::string(g_get_user_config_dir()) + "/mimeapps.list")
+      << "[Default Applications]\n"
+      << "x-scheme-handler/http=tembrix-test-handler.desktop\n"
+      << "x-scheme-handler/https=tembrix-test-handler.desktop\n"
+      << "x-scheme-handler/mailto=tembrix-test-handler.desktop\n"
+      << "text/plain=tembrix-test-handler.desktop\n";
+  return log;
 }
 
 unsigned long xid(GtkWindow* window) {

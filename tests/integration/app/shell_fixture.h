@@ -27,12 +27,16 @@ class ShellFixture : public testing::Test {
   // Starts the shell; `record` is stored as the best-scores record first.
   void startShell(std::optional<std::string> record = std::nullopt, const char* page = "page",
                   bool waitForLoad = true);
+  // Starts the shell on `store` as it is (no first start marked done).
+  void launch(std::unique_ptr<DefaultsStore> store, const char* page = "page", bool waitForLoad = true);
   void TearDown() override;
 
   WebKitWebView* webView() { return delegate->game().webView(); }
   nlohmann::json page(const std::string& expression) { return evaluateInPage(webView(), expression); }
   void post(const std::string& name, const std::string& bodyExpression);
   bool popupVisible() { return delegate->popover().isShown(); }
+  // What the settings file holds under `key` once the app's writes are done.
+  std::optional<std::string> storedOnDisk(std::string_view key);
   void waitForPageReady();
 
   TempDir dir;
@@ -42,6 +46,11 @@ class ShellFixture : public testing::Test {
   GtkApplication* application = nullptr;
   std::unique_ptr<AppDelegate> delegate;
 };
+
+// Makes a test program the session's default handler of web and mail links
+// (and plain text files); it appends each address it gets, one a line, to the
+// file returned.
+std::filesystem::path installLinkHandler(const std::filesystem::path& folder);
 
 // The id of the X window that GTK shows for a toplevel.
 unsigned long xid(GtkWindow* window);

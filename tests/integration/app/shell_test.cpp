@@ -164,6 +164,48 @@ INSTANTIATE_TEST_SUITE_P(Records, StoredTheme,
                                          ThemeAtStart{R"({"prefs":{"theme":"light"}})", false},
                                          ThemeAtStart{R"({"prefs":{"theme":"Dark"}})", false}));
 
+// The first start registers opening at login, once; settings that cannot be
+// read say nothing of a first start, and are left as they are.
+struct FirstStart {
+  const char* what;
+  bool unreadable;
+  bool registers;
+};
+
+void PrintTo(const FirstStart& c, std::ostream* os) { *os << c.what; }
+
+class Settings : public ShellFixture, public testing::WithParamInterface<FirstStart> {};
+
+TEST_P(Settings, DecideTheFirstStartAndAreNeverOverwrittenWhenUnreadable) {
+  const auto entry = std::filesystem::path(g_get_user_config_dir()) / "autostart" / "tembrix.desktop";
+  std::filesystem::remove(entry);
+  const auto file = dir.path() / "defaults.json";
+  if (GetParam().unreadable) std::filesystem::create_directory(file);  // read() fails with EISDIR
+  TrayHost host;  // the login item is registered where a tray shows the icon
+  launch(std::make_unique<DefaultsStore>(file));
+  ASSERT_TRUE(runUntil([&] { return delegate->mode() == ShellMode::Tray; }));
+  runFor(std::chrono::milliseconds(200));
+  EXPECT_EQ(std::filesystem::exists(entry), GetParam().registers);
+  std::filesystem::remove(entry);
+
+  post("store", "'{\"snake\":2}'");
+  delegate->resetScores();
+  post("store", "'{\"snake\":3}'");
+  store->flush();
+  if (GetParam().unreadable) {
+    EXPECT_TRUE(std::filesystem::is_directory(file) && std::filesystem::is_empty(file));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "nothing beside it";
+    EXPECT_EQ(store->stringForKey("tembrix-best"), "{\"snake\":3}") << "the run goes on in memory";
+  } else {
+    EXPECT_EQ(DefaultsStore(file).stringForKey("tembrix-best"), "{\"snake\":3}");
+    EXPECT_TRUE(DefaultsStore(file).boolForKey("launchAtLoginConfigured"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, Settings,
+                         testing::Values(FirstStart{"no settings yet", false, true},
+                                         FirstStart{"settings that cannot be read", true, false}));
+
 TEST_F(Shell, ThePageThemeMessageSwitchesTheAppearance) {
   startShell();
   post("theme", "'dark'");

@@ -1,6 +1,5 @@
 // The game moving between the popup and its own window, the page's close
 // request, and web links opened from the page.
-#include <fstream>
 #include <functional>
 
 #include "game/defaults_store.h"
@@ -168,10 +167,10 @@ TEST_F(Window, ThePageCloseRequestClosesWhereverTheGameIs) {
 
 TEST_F(Window, StoreKeepsTheTextExactly) {
   post("store", R"('{"snake": 4, "prefs":{"theme":"dark"}}  ')");
-  EXPECT_EQ(DefaultsStore(dir.path() / "defaults.json").stringForKey("tembrix-best"),
+  EXPECT_EQ(storedOnDisk("tembrix-best"),
             R"({"snake": 4, "prefs":{"theme":"dark"}}  )");
   post("store", "{snake: 5}");  // an object, not its text: nothing is stored
-  EXPECT_EQ(DefaultsStore(dir.path() / "defaults.json").stringForKey("tembrix-best"),
+  EXPECT_EQ(storedOnDisk("tembrix-best"),
             R"({"snake": 4, "prefs":{"theme":"dark"}}  )");
 }
 
@@ -180,22 +179,7 @@ TEST_F(Window, StoreKeepsTheTextExactly) {
 class OpenLinks : public Window {
  protected:
   void SetUp() override {
-    const std::string data = g_get_user_data_dir();
-    log = dir.path() / "opened.txt";
-    std::filesystem::create_directories(data + "/applications");
-    const auto handler = dir.path() / "handler.sh";
-    std::ofstream(handler) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log.string() << "'\n";
-    std::filesystem::permissions(handler, std::filesystem::perms::owner_all);
-    std::ofstream(data + "/applications/tembrix-test-handler.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Test handler\n"
-        << "Exec=" << handler.string() << " %u\n"
-        << "MimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;text/plain;\n";
-    std::ofstream(std::string(g_get_user_config_dir()) + "/mimeapps.list")
-        << "[Default Applications]\n"
-        << "x-scheme-handler/http=tembrix-test-handler.desktop\n"
-        << "x-scheme-handler/https=tembrix-test-handler.desktop\n"
-        << "x-scheme-handler/mailto=tembrix-test-handler.desktop\n"
-        << "text/plain=tembrix-test-handler.desktop\n";
+    log = installLinkHandler(dir.path());
     Window::SetUp();
   }
   std::string opened() { return readFile(log); }

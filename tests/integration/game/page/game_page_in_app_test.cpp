@@ -1,7 +1,8 @@
 // The shipped game page inside the real app: what it posts reaches the native
-// side in the right shape, and every game is drawn in light and dark (the
-// pictures go to $TEMBRIX_SCREENSHOT_DIR, default build/screenshots, for review).
-#include <cairo.h>
+// side in the right shape, and the screen shows every game in light and dark,
+// in its own colours (the pictures go to $TEMBRIX_SCREENSHOT_DIR, default
+// build/screenshots, for review).
+#include <set>
 
 #include "tests/integration/app/shell_fixture.h"
 
@@ -73,25 +74,79 @@ TEST_F(ShippedPage, TheLanLobbyPostsCommandsAndHearsEvents) {
   page("(TembrixUI.lan.cmd('leave'), true)");
 }
 
-void snapshot(WebKitWebView* view, const std::filesystem::path& file) {
-  bool done = false;
-  struct Pending {
-    bool* done;
-    std::filesystem::path file;
-  } pending{&done, file};
-  webkit_web_view_get_snapshot(
-      view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* p = static_cast<Pending*>(data);
-        if (cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, nullptr)) {
-          cairo_surface_write_to_png(surface, p->file.c_str());
-          cairo_surface_destroy(surface);
-        }
-        *p->done = true;
-      },
-      &pending);
-  runUntil([&] { return done; });
+// What the screen shows of the web view: the pixels the user sees.
+using PixbufPtr = GObjectPtr<GdkPixbuf>;
+PixbufPtr onScreen(GtkWidget* view) {
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(view, gtk_widget_get_toplevel(view), 0, 0, &x, &y);
+  return PixbufPtr(gdk_pixbuf_get_from_window(gtk_widget_get_window(gtk_widget_get_toplevel(view)), x, y,
+                                              gtk_widget_get_allocated_width(view),
+                                              gtk_widget_get_allocated_height(view)));
 }
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb hex(const char* text) {
+  const unsigned value = std::stoul(text + 1, nullptr, 16);
+  return {int(value >> 16), int((value >> 8) & 0xff), int(value & 0xff)};
+}
+
+// How the picture's pixels fall: how many near each colour, how many colours.
+class Picture {
+ public:
+  explicit Picture(GdkPixbuf* pixels) : pixels_(pixels) {}
+  int near(const char* colour, int tolerance = 6) const {
+    const Rgb want = hex(colour);
+    int count = 0;
+    each([&](Rgb p) {
+      if (std::abs(p.r - want.r) <= tolerance && std::abs(p.g - want.g) <= tolerance && std::abs(p.b - want.b) <= tolerance) {
+        ++count;
+      }
+    });
+    return count;
+  }
+  int colours() const {
+    std::set<int> seen;
+    each([&](Rgb p) { seen.insert(p.r << 16 | p.g << 8 | p.b); });
+    return static_cast<int>(seen.size());
+  }
+  int size() const { return gdk_pixbuf_get_width(pixels_) * gdk_pixbuf_get_height(pixels_); }
+
+ private:
+  template <typename F>
+  void each(F f) const {
+    const int channels = gdk_pixbuf_get_n_channels(pixels_);
+    const int stride = gdk_pixbuf_get_rowstride(pixels_);
+    const guchar* data = gdk_pixbuf_get_pixels(pixels_);
+    for (int y = 0; y < gdk_pixbuf_get_height(pixels_); ++y) {
+      for (int x = 0; x < gdk_pixbuf_get_width(pixels_); ++x) {
+        const guchar* p = data + y * stride + x * channels;
+        f(Rgb{p[0], p[1], p[2]});
+      }
+    }
+  }
+  GdkPixbuf* pixels_;
+};
+
+// Each game in its own colours: the colour of its icon in the header, and
+// the colour that covers most of its board, in light and in dark.
+struct GameLook {
+  const char* game;
+  const char* own;
+  const char* boardLight;
+  const char* boardDark;
+  int boardPixels;
+};
+
+constexpr GameLook kGames[] = {
+    {"2048", "#ff7a59", "#dfe2ee", "#303447", 30000},      // the board around the cells
+    {"snake", "#22b07d", "#eceef6", "#242736", 60000},     // the field's squares
+    {"mines", "#e5484d", "#e5e4fd", "#2c2d4a", 80000},     // closed cells
+    {"memory", "#b455e0", "#8755e8", "#9d6cf0", 40000},    // the middle of the cards' backs (accent to violet)
+    {"connect4", "#14a3c7", "#3d46c9", "#2f3699", 50000},  // the blue board
+};
 
 TEST_F(ShippedPage, DrawsEveryGameInLightAndDark) {
   waitForShell();
@@ -100,14 +155,36 @@ TEST_F(ShippedPage, DrawsEveryGameInLightAndDark) {
   std::filesystem::create_directories(out);
   delegate->statusClicked(Rect{640, 30, 0, 0}, 0);  // shown, so that it paints
   ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
+  // The first showing takes a moment to set up WebKit's drawing.
+  ASSERT_TRUE(runUntil([&] { return coloursOnScreen(delegate->popover().window()) > 4; }));
   for (const char* theme : {"light", "dark"}) {
+    const bool dark = std::string(theme) == "dark";
     page(std::string("(TembrixUI.store.setTheme('") + theme + "'), true)");
-    for (const char* game : {"2048", "snake", "mines", "memory", "connect4"}) {
-      page(std::string("(TembrixUI.shell.open('") + game + "'), true)");
-      runFor(std::chrono::milliseconds(400));
-      const auto file = out / (std::string(game) + "-" + theme + ".png");
-      snapshot(webView(), file);
-      EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    for (const GameLook& look : kGames) {
+      SCOPED_TRACE(std::string(look.game) + " in " + theme);
+      page(std::string("(TembrixUI.shell.open('") + look.game + "'), true)");
+      // The screen follows the page a frame or more later: wait until it shows
+      // the game (or the time is up), then judge that picture.
+      PixbufPtr pixels;
+      auto looksRight = [&] {
+        pixels = onScreen(GTK_WIDGET(webView()));
+        const Picture picture(pixels.get());
+        return picture.near(look.own, 8) > 150 &&
+               picture.near(dark ? look.boardDark : look.boardLight) > look.boardPixels &&
+               picture.near(dark ? "#111219" : "#f3f4fa", 2) > picture.size() / 8;
+      };
+      runUntil(looksRight, std::chrono::seconds(15));
+      ASSERT_TRUE(pixels);
+      const auto file = out / (std::string(look.game) + "-" + theme + ".png");
+      gdk_pixbuf_save(pixels.get(), file.c_str(), "png", nullptr, nullptr);
+
+      const Picture picture(pixels.get());
+      EXPECT_GT(picture.colours(), 60) << "a blank or nearly blank picture: " << file;
+      // The page's background is the theme's, and not the other one's.
+      EXPECT_GT(picture.near(dark ? "#111219" : "#f3f4fa", 2), picture.size() / 8) << file;
+      EXPECT_LT(picture.near(dark ? "#f3f4fa" : "#111219", 2), picture.size() / 100) << file;
+      EXPECT_GT(picture.near(look.own, 8), 150) << "the game's icon: " << file;
+      EXPECT_GT(picture.near(dark ? look.boardDark : look.boardLight), look.boardPixels) << "its board: " << file;
     }
   }
 }
