@@ -29,7 +29,7 @@ PAGE_AGENT = r"""<script>
   var base = 'http://127.0.0.1:%(port)d';
   function now() { return performance.timeOrigin + performance.now(); }
   function report(kind, extra) {
-    var body = { kind: kind, t: now(), state: document.visibilityState };
+    var body = { kind: kind, t: now(), d: Date.now(), state: document.visibilityState };
     for (var k in extra || {}) body[k] = extra[k];
     fetch(base + '/report', { method: 'POST', mode: 'no-cors', body: JSON.stringify(body) });
   }
@@ -84,12 +84,15 @@ class Listener:
                 except queue.Empty:
                     command = None
                 data = json.dumps(command).encode() if command else b""
-                self.send_response(200)
-                self.send_header("Access-Control-Allow-Origin", "*")
-                self.send_header("Content-Type", "text/plain")
-                self.send_header("Content-Length", str(len(data)))
-                self.end_headers()
-                self.wfile.write(data)
+                try:
+                    self.send_response(200)
+                    self.send_header("Access-Control-Allow-Origin", "*")
+                    self.send_header("Content-Type", "text/plain")
+                    self.send_header("Content-Length", str(len(data)))
+                    self.end_headers()
+                    self.wfile.write(data)
+                except OSError:
+                    pass  # the program has gone
 
             def log_message(self, *args):
                 pass
@@ -247,13 +250,30 @@ class Probe:
     def arm(self, pid):
         self.ask("arm %d" % pid)
 
-    def reference(self):
-        return self.ask("ref")[1] != "none"
+    def reference(self, timeout=15):
+        """Takes the reference once the window shows more than one colour and
+        has stayed the same for half a second; False if it never does."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            answer = self.ask("ref")
+            if answer[1] != "none" and float(answer[3]) < 0.98:
+                time.sleep(0.5)
+                if self.ask("same")[1] == "1":
+                    return True
+            time.sleep(0.2)
+        return False
 
-    def first_match(self):
-        answer = self.ask("first")
+    def stash(self):
+        self.ask("stash")
+
+    def first_match(self, stashed=False):
+        answer = self.ask("stashed" if stashed else "first")
         first = float(answer[1])
         return (first if first >= 0 else None), int(answer[2])
+
+    def dump(self, folder):
+        os.makedirs(folder, exist_ok=True)
+        return int(self.ask("dump " + folder)[1])
 
     def count(self, seconds):
         return int(self.ask("count %g" % seconds)[1])
@@ -286,21 +306,53 @@ def descendants(pid):
 
 
 def memory_kib(pid):
-    """PSS and USS (private pages) summed over the program and every process it
+    """PSS and anonymous memory summed over the program and every process it
     started. PSS shares pages with whoever else maps them, other programs on
-    the machine included; USS is untouched by them."""
-    pss = uss = 0
+    the machine included; anonymous pages (heaps, buffers) are the
+    processes' own."""
+    pss = anon = 0
     for p in descendants(pid):
         try:
             with open("/proc/%d/smaps_rollup" % p) as f:
                 for line in f:
                     if line.startswith("Pss:"):
                         pss += int(line.split()[1])
-                    elif line.startswith(("Private_Clean:", "Private_Dirty:")):
-                        uss += int(line.split()[1])
+                    elif line.startswith("Anonymous:"):
+                        anon += int(line.split()[1])
         except OSError:
             pass
-    return pss, uss
+    return pss, anon
+
+
+def private_libraries(work, build):
+    """Private copies of the shared libraries both programs load, as
+    environment variables. PSS splits a page among every process that maps
+    it: on a machine where other programs run WebKit too, the system's copies
+    would lower both programs' figures by however much those others happen
+    to map at the moment. The copies are mapped by the programs under test
+    alone."""
+    folder = os.path.join(work, "libs")
+    drivers = os.path.join(folder, "dri")
+    os.makedirs(drivers, exist_ok=True)
+    libdir = subprocess.run(["pkg-config", "--variable=libdir", "webkit2gtk-4.1"], capture_output=True,
+                            text=True).stdout.strip() or "/usr/lib/x86_64-linux-gnu"
+    helpers = os.path.join(libdir, "webkit2gtk-4.1")
+    mesa = [os.path.join(libdir, "dri", "swrast_dri.so")]
+    for line in subprocess.run(["ldconfig", "-p"], capture_output=True, text=True).stdout.splitlines():
+        if "=>" in line and ("libEGL_mesa.so" in line or "libGLX_mesa.so" in line) and "x86-64" in line:
+            mesa.append(line.split("=>")[1].strip())
+    binaries = [os.path.join(build, "tembrix"), os.path.join(build, "bench/app/minimal_webview"),
+                os.path.join(helpers, "WebKitWebProcess"), os.path.join(helpers, "WebKitNetworkProcess")] + mesa
+    libraries = set(m for m in mesa if ".so." in os.path.basename(m))
+    for binary in binaries:
+        listing = subprocess.run(["ldd", binary], capture_output=True, text=True).stdout
+        for match in re.finditer(r"=> (/\S+) \(", listing):
+            libraries.add(match.group(1))
+    for library in libraries:
+        shutil.copy2(library, os.path.join(folder, os.path.basename(library)))
+    if os.path.exists(mesa[0]):
+        shutil.copy2(mesa[0], os.path.join(drivers, "swrast_dri.so"))
+    return {"LD_LIBRARY_PATH": folder, "LIBGL_DRIVERS_PATH": drivers}
 
 
 def load_average():

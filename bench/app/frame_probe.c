@@ -8,9 +8,18 @@
 
    Commands on standard input, one a line; each gets one answer line:
      arm PID        forget kept frames; record frames of PID's viewable window
-     ref            keep the window's current content as the reference
+     ref            keep the window's current content as the reference;
+                    "ref W H S": S = the share of its most common colour (a
+                    blank window is one colour, the page is not)
+     same           "same 1" when the window still shows the reference
      first          "first T N": T = time of the first frame matching the
                     reference (or -1), N = frames kept since arm
+     stash          sets the kept frames aside (the first open, whose
+                    reference comes from a later one); "stash N"
+     stashed        "first T N" for the frames set aside
+     dump DIR       writes the kept and the stashed frames as thumbnails
+                    DIR/frame-NNN-T.ppm and DIR/stashed-NNN-T.ppm, for a look
+                    at what was shown; "dump N"
      count SECONDS  "count N T": distinct frames shown during SECONDS, and
                     the time at the start of the count
      quit
@@ -34,6 +43,9 @@
 enum { kStep = 4, kMaxFrames = 4096, kTolerance = 24 };
 /* A frame shows the page when this share of its sampled pixels matches. */
 static const double kMatchShare = 0.97;
+/* ... and this share of the pixels the page draws away from its background
+   (a new tile still growing in does not hold it back). */
+static const double kDrawnShare = 0.85;
 
 typedef struct {
   double time;
@@ -49,6 +61,8 @@ static int xerror;
 
 static Frame frames[kMaxFrames];
 static int frameCount;
+static Frame stashed[kMaxFrames];
+static int stashedCount;
 static Frame reference;
 static pid_t armedPid;
 static Window target;
@@ -130,10 +144,16 @@ static int grab(Frame* out) {
   XImage* plain = NULL;
   if (shmImage && w <= shmImage->width && h <= shmImage->height) {
     xerror = 0;
-    /* Reads into the top left corner of the shared image. */
+    /* Reads into the start of the shared image, rows packed at the width read. */
     shmImage->width = w;
     shmImage->height = h;
-    if (!XShmGetImage(dpy, root, shmImage, x, y, AllPlanes) || xerror) return 0;
+    shmImage->bytes_per_line = w * 4;
+    if (!XShmGetImage(dpy, root, shmImage, x, y, AllPlanes) || xerror) {
+      shmImage->width = screenW;
+      shmImage->height = screenH;
+      shmImage->bytes_per_line = screenW * 4;
+      return 0;
+    }
     image = shmImage;
   } else {
     plain = XGetImage(dpy, root, x, y, w, h, AllPlanes, ZPixmap);
@@ -157,6 +177,7 @@ static int grab(Frame* out) {
   if (shmImage) {
     shmImage->width = screenW;
     shmImage->height = screenH;
+    shmImage->bytes_per_line = screenW * 4;
   }
   if (plain) XDestroyImage(plain);
   return 1;
@@ -166,15 +187,72 @@ static int sameFrame(const Frame* a, const Frame* b) {
   return a->w == b->w && a->h == b->h && memcmp(a->rgb, b->rgb, (size_t)a->w * a->h * 3) == 0;
 }
 
+static int near(const unsigned char* a, const unsigned char* b) {
+  return abs(a[0] - b[0]) <= kTolerance && abs(a[1] - b[1]) <= kTolerance && abs(a[2] - b[2]) <= kTolerance;
+}
+
+/* The reference's most common colour (sampled): the page's background. */
+static unsigned char background[3];
+
+/* A frame shows the page when nearly all of it matches the reference and
+   most of the page's own drawing (the reference's pixels away from its
+   background colour: text, cards, the board) is there: a blank window of
+   a colour near the page's background matches the first test only. */
 static int matchesReference(const Frame* f) {
   if (!reference.rgb || f->w != reference.w || f->h != reference.h) return 0;
-  size_t n = (size_t)f->w * f->h, good = 0;
+  size_t n = (size_t)f->w * f->h, good = 0, drawn = 0, drawnGood = 0;
   for (size_t i = 0; i < n; ++i) {
     const unsigned char* a = f->rgb + i * 3;
     const unsigned char* b = reference.rgb + i * 3;
-    if (abs(a[0] - b[0]) <= kTolerance && abs(a[1] - b[1]) <= kTolerance && abs(a[2] - b[2]) <= kTolerance) ++good;
+    const int same = near(a, b);
+    good += same;
+    if (!near(b, background)) {
+      ++drawn;
+      drawnGood += same;
+    }
   }
-  return good >= kMatchShare * n;
+  return good >= kMatchShare * n && drawn > 0 && drawnGood >= kDrawnShare * drawn;
+}
+
+/* Finds the thumbnail's most common colour (sampled) into `background`;
+   returns the share of the thumbnail it takes. */
+static double findBackground(const Frame* f) {
+  size_t n = (size_t)f->w * f->h, best = 0;
+  for (size_t i = 0; i < n; i += 97) {
+    size_t same = 0;
+    for (size_t j = 0; j < n; ++j) same += memcmp(f->rgb + i * 3, f->rgb + j * 3, 3) == 0;
+    if (same > best) {
+      best = same;
+      memcpy(background, f->rgb + i * 3, 3);
+    }
+  }
+  return n ? (double)best / n : 1.0;
+}
+
+static void firstMatch(const Frame* list, int count) {
+  double first = -1;
+  for (int i = 0; i < count; ++i) {
+    if (matchesReference(&list[i])) {
+      first = list[i].time;
+      break;
+    }
+  }
+  printf("first %.6f %d\n", first, count);
+}
+
+static int dump(const char* folder, const char* prefix, const Frame* list, int count) {
+  int written = 0;
+  for (int i = 0; i < count; ++i) {
+    char name[300];
+    snprintf(name, sizeof name, "%s/%s-%03d-%.6f.ppm", folder, prefix, i, list[i].time);
+    FILE* out = fopen(name, "wb");
+    if (!out) continue;
+    fprintf(out, "P6\n%d %d\n255\n", list[i].w, list[i].h);
+    fwrite(list[i].rgb, 3, (size_t)list[i].w * list[i].h, out);
+    fclose(out);
+    ++written;
+  }
+  return written;
 }
 
 static void clearFrames(void) {
@@ -272,6 +350,7 @@ int main(void) {
   setvbuf(stdout, NULL, _IOLBF, 0);
 
   char line[256];
+  char path[201];
   for (;;) {
     pump(now() + 3600);
     if (!fgets(line, sizeof line, stdin)) break;
@@ -288,19 +367,29 @@ int main(void) {
       free(reference.rgb);
       reference.rgb = NULL;
       if (grab(&reference)) {
-        printf("ref %d %d\n", reference.w * kStep, reference.h * kStep);
+        printf("ref %d %d %.4f\n", reference.w * kStep, reference.h * kStep, findBackground(&reference));
       } else {
         printf("ref none\n");
       }
+    } else if (strncmp(line, "same", 4) == 0) {
+      Frame now;
+      const int grabbed = grab(&now);
+      const int same = grabbed && matchesReference(&now);
+      if (grabbed) free(now.rgb);
+      printf("same %d\n", same);
+    } else if (sscanf(line, "dump %200s", path) == 1) {
+      printf("dump %d\n", dump(path, "stashed", stashed, stashedCount) + dump(path, "frame", frames, frameCount));
     } else if (strncmp(line, "first", 5) == 0) {
-      double first = -1;
-      for (int i = 0; i < frameCount; ++i) {
-        if (matchesReference(&frames[i])) {
-          first = frames[i].time;
-          break;
-        }
-      }
-      printf("first %.6f %d\n", first, frameCount);
+      firstMatch(frames, frameCount);
+    } else if (strncmp(line, "stashed", 7) == 0) {
+      firstMatch(stashed, stashedCount);
+    } else if (strncmp(line, "stash", 5) == 0) {
+      for (int i = 0; i < stashedCount; ++i) free(stashed[i].rgb);
+      memcpy(stashed, frames, sizeof(Frame) * frameCount);
+      stashedCount = frameCount;
+      frameCount = 0;
+      armedPid = 0;
+      printf("stash %d\n", stashedCount);
     } else if (sscanf(line, "count %lf", &seconds) == 1) {
       clearFrames();
       const double start = now();

@@ -11,7 +11,7 @@ minimal program: its window shown), and is then played for `--minutes`: each
 minute goes through the five games from the page's own menu, about ten
 seconds each, with keys typed by xdotool into the open window (arrows, space,
 Enter, digits, "n" for a new game), then the window is closed for a few
-seconds and opened again. PSS (and USS) summed over the program and its WebKit
+seconds and opened again. PSS (and anonymous memory) summed over the program and its WebKit
 processes is read before the first open and at the end of every minute, with
 the window closed. Prints both series, the growth from the first minute to
 the last, and the ratios."""
@@ -63,7 +63,7 @@ def session(kind, build, work, tray, minutes):
             raise RuntimeError("%s: the page never loaded" % kind)
         time.sleep(CLOSED_SECONDS)
         series.append(benchlib.memory_kib(program.pid))
-        print("%-8s minute  0  PSS %7.1f MiB  USS %7.1f MiB  (load %s)" % (
+        print("%-8s minute  0  PSS %7.1f MiB  anon %7.1f MiB  (load %s)" % (
             kind, series[-1][0] / 1024, series[-1][1] / 1024, benchlib.load_average()), flush=True)
         for minute in range(1, minutes + 1):
             listener.drain()
@@ -73,7 +73,7 @@ def session(kind, build, work, tray, minutes):
             program.toggle(False)
             time.sleep(CLOSED_SECONDS)
             series.append(benchlib.memory_kib(program.pid))
-            print("%-8s minute %2d  PSS %7.1f MiB  USS %7.1f MiB  (load %s)" % (
+            print("%-8s minute %2d  PSS %7.1f MiB  anon %7.1f MiB  (load %s)" % (
                 kind, minute, series[-1][0] / 1024, series[-1][1] / 1024, benchlib.load_average()), flush=True)
         played = listener.run("JSON.parse(localStorage.getItem('tembrix-best') || '{}')")
     finally:
@@ -106,7 +106,7 @@ def main():
     for kind, (series, played) in results.items():
         first, last = series[1] if len(series) > 1 else series[0], series[-1]
         print("%-8s PSS before open %.1f MiB, after minute 1 %.1f, after minute %d %.1f: growth %+.1f MiB "
-              "(%+.2f MiB a minute); USS growth %+.1f MiB; best scores reached %s" % (
+              "(%+.2f MiB a minute); anonymous memory growth %+.1f MiB; best scores reached %s" % (
                   kind, series[0][0] / 1024, first[0] / 1024, len(series) - 1, last[0] / 1024,
                   (last[0] - first[0]) / 1024, (last[0] - first[0]) / 1024 / max(1, len(series) - 2),
                   (last[1] - first[1]) / 1024, json.dumps(played)))

@@ -12,12 +12,15 @@ and measures, for each:
                     main loop runs (GTK and WebKit started, the nearest thing).
   exec->loaded      exec until the page's load event reaches the listener.
   PSS idle          summed over the program and its WebKit processes, the page
-                    loaded, before any open ("USS" beside it: private pages
-                    only, which other programs on the machine do not skew).
+                    loaded, before any open. PSS splits shared pages among
+                    every process that maps them, other programs on the
+                    machine included; "anonymous" beside it counts the
+                    processes' own heap pages, which nothing else skews.
   first paint       the first open after start: the click until the X server
-                    shows a frame of the page's own pixels (matched against
-                    the frame shown once the page has settled), read back on
-                    every screen damage.
+                    shows a frame of the page's own pixels, read back on every
+                    screen damage and matched against what a later open shows
+                    once settled (so a blank or half-drawn window never
+                    counts). The first open is held open for a few seconds.
   visible           the click until the page hears visibilitychange (the
                     page's own wall-clock time of the event).
   PSS after open    after one open and close, `--settle` seconds later.
@@ -80,6 +83,8 @@ SNAKE_STEER = r"""
   return true;
 })()"""
 
+FIRST_OPEN_HOLD = 3.0
+
 RAF_RATE = r"""
 new Promise(function (done) {
   var n = 0, start = performance.now();
@@ -102,8 +107,9 @@ def open_and_wait(program, listener, probe, timeout):
     return clicked, (visible[1]["t"] / 1000.0 - clicked_wall if visible else None)
 
 
-def measure(kind, build, work, cache, args, tray, probe):
+def measure(kind, build, work, cache, args, tray, probe, extra_env=None):
     home = benchlib.Home(work, kind, cache)
+    home.env.update(extra_env or {})
     listener = benchlib.Listener()
     page = benchlib.make_page(os.path.join(home.root, "page"), listener.port)
     program = benchlib.Program(kind, build, page, home.env, tray)
@@ -115,28 +121,35 @@ def measure(kind, build, work, cache, args, tray, probe):
             raise RuntimeError("%s: the page never loaded" % kind)
         result["loaded"] = loaded[0] - program.exec_at
         time.sleep(args.settle)
-        result["pss_idle"], result["uss_idle"] = benchlib.memory_kib(program.pid)
+        result["pss_idle"], result["anon_idle"] = benchlib.memory_kib(program.pid)
 
-        clicked, result["visible_first"] = open_and_wait(program, listener, probe, 30)
-        time.sleep(1.0)
-        probe.reference()
-        shown, result["frames_first"] = probe.first_match()
-        result["paint_first"] = shown - clicked if (clicked and shown) else None
+        first_click, result["visible_first"] = open_and_wait(program, listener, probe, 30)
+        # The first paint can be slow: keep recording a while; its frames are
+        # judged against the reference that a later open gives.
+        time.sleep(FIRST_OPEN_HOLD)
         program.toggle(False)
+        probe.stash()
         time.sleep(args.settle)
-        result["pss_opened"], result["uss_opened"] = benchlib.memory_kib(program.pid)
+        result["pss_opened"], result["anon_opened"] = benchlib.memory_kib(program.pid)
 
         paints, visibles = [], []
-        for _ in range(args.opens):
+        for n in range(max(1, args.opens)):
             clicked, visible = open_and_wait(program, listener, probe, 10)
             time.sleep(0.3)
+            if n == 0 and not probe.reference():
+                print("%s: the window never settled on the page" % kind, file=sys.stderr)
             shown, _ = probe.first_match()
             paints.append(shown - clicked if (clicked and shown) else None)
             visibles.append(visible)
             program.toggle(False)
             time.sleep(0.7)
-        result["paint_later"] = benchlib.median(paints)
-        result["visible_later"] = benchlib.median(visibles)
+        if args.opens:
+            result["paint_later"] = benchlib.median(paints)
+            result["visible_later"] = benchlib.median(visibles)
+        shown, result["frames_first"] = probe.first_match(stashed=True)
+        result["paint_first"] = shown - first_click if (first_click and shown) else None
+        if args.dump:
+            probe.dump(os.path.join(args.dump, "%s-%d" % (kind, int(time.time()))))
 
         listener.run(SNAKE_PILOT)
         open_and_wait(program, listener, probe, 10)
@@ -165,11 +178,15 @@ ROWS = [
     ("visible_later", "later open: click->visible", "ms", 1000.0),
     ("pss_idle", "PSS loaded, never opened", "MiB", 1 / 1024.0),
     ("pss_opened", "PSS after one open and close", "MiB", 1 / 1024.0),
-    ("uss_idle", "USS loaded, never opened", "MiB", 1 / 1024.0),
-    ("uss_opened", "USS after one open and close", "MiB", 1 / 1024.0),
+    ("anon_idle", "anonymous memory, never opened", "MiB", 1 / 1024.0),
+    ("anon_opened", "anonymous memory, after open+close", "MiB", 1 / 1024.0),
     ("snake_fps", "Snake: new frames on screen /s", "fps", 1.0),
     ("raf_fps", "Snake: requestAnimationFrame /s", "fps", 1.0),
 ]
+
+
+def program_of(kind):
+    return "minimal" if kind == "minimal" else "tembrix"
 
 
 def main():
@@ -181,13 +198,26 @@ def main():
     parser.add_argument("--settle", type=float, default=5.0)
     parser.add_argument("--only", choices=["tembrix", "minimal"], help="measure one program alone")
     parser.add_argument("--json", help="write every sample to this file")
+    parser.add_argument("--private-libs", action="store_true",
+                        help="run both programs on private copies of the shared libraries (steadier PSS on a "
+                             "machine where other programs use WebKit too)")
+    parser.add_argument("--dump", help="write the frames of the last open of each start into this folder")
+    parser.add_argument("--variant", action="append", default=[], metavar="LABEL:NAME=VALUE,...",
+                        help="also measure Tembrix with these environment variables (repeatable)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
+    variants = {}
+    for text in args.variant:
+        label, _, assignments = text.partition(":")
+        variants[label] = dict(a.split("=", 1) for a in assignments.split(",") if a)
 
     work = tempfile.mkdtemp(prefix="tembrix-view-bench-")
     tray = benchlib.TrayHost()
     probe = benchlib.Probe(build)
+    if args.private_libs:
+        os.environ.update(benchlib.private_libraries(work, build))
     kinds = [args.only] if args.only else ["minimal", "tembrix"]
+    kinds += list(variants)
     caches = {k: (os.path.join(work, "cache-" + k) if args.cache == "warm" else None) for k in kinds}
     samples = {k: [] for k in kinds}
     print("load average at start: %s   cache: %s" % (benchlib.load_average(), args.cache), flush=True)
@@ -195,12 +225,13 @@ def main():
         if args.cache == "warm":
             for kind in kinds:
                 os.makedirs(caches[kind])
-                measure(kind, build, work, caches[kind], argparse.Namespace(**{**vars(args), "opens": 0}),
-                        tray, probe)
+                measure(program_of(kind), build, work, caches[kind],
+                        argparse.Namespace(**{**vars(args), "opens": 0}), tray, probe, variants.get(kind))
         for run in range(args.runs):
             order = kinds if run % 2 == 0 else list(reversed(kinds))
             for kind in order:
-                result = measure(kind, build, work, caches[kind], args, tray, probe)
+                result = measure(program_of(kind), build, work, caches[kind], args, tray, probe,
+                                 variants.get(kind))
                 samples[kind].append(result)
                 print("run %d %-8s %s   (load %s)" % (
                     run + 1, kind, " ".join("%s=%s" % (k, "%.4g" % v if isinstance(v, float) else v)
@@ -211,16 +242,21 @@ def main():
 
     print("\nmedians over %d runs (cache %s), load average at end: %s" % (args.runs, args.cache,
                                                                         benchlib.load_average()))
-    print("%-36s %12s %12s %8s" % ("", "tembrix", "minimal", "ratio"))
+    columns = [k for k in kinds if k != "minimal"] + (["minimal"] if "minimal" in kinds else [])
+    print("%-36s" % "" + "".join(" %16s" % k[:16] for k in columns) + "   ratios to minimal")
     for key, label, unit, scale in ROWS:
         values = {k: benchlib.median([s.get(key) for s in samples[k]]) for k in kinds}
-        cells = []
-        for k in ("tembrix", "minimal"):
-            v = values.get(k)
-            cells.append("%9.1f %-3s" % (v * scale, unit) if v is not None else "%12s" % "-")
-        t, m = values.get("tembrix"), values.get("minimal")
-        ratio = "%8.2f" % (t / m) if t is not None and m else "%8s" % "-"
-        print("%-36s %s %s %s" % (label, cells[0], cells[1], ratio))
+        cells = "".join(" %12.1f %-3s" % (values[k] * scale, unit) if values[k] is not None else " %16s" % "-"
+                        for k in columns)
+        m = values.get("minimal")
+        ratios = " ".join("%6.2f" % (values[k] / m) if values[k] is not None and m else "%6s" % "-"
+                          for k in columns if k != "minimal")
+        print("%-36s%s   %s" % (label, cells, ratios))
+    if "minimal" in kinds:
+        idle = benchlib.median([s.get("pss_idle") for s in samples["minimal"]])
+        print("%-36s" % "PSS after open / minimal never opened" + "".join(
+            " %16.2f" % (benchlib.median([s.get("pss_opened") for s in samples[k]]) / idle)
+            for k in columns if k != "minimal"))
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"cache": args.cache, "samples": samples}, f, indent=1)
