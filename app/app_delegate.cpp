@@ -38,6 +38,7 @@ AppDelegate::AppDelegate(GtkApplication* application, DefaultsStore& defaults)
 
 AppDelegate::~AppDelegate() {
   *alive_ = false;
+  renderWarmUp_.finish();
   dropGameWindow();
   popover_->setContent(nullptr);
 }
@@ -56,7 +57,9 @@ void AppDelegate::applicationDidFinishLaunching() {
   game_->loadViewIfNeeded();
   std::weak_ptr<bool> alive = alive_;
   game_->onPageLoaded = [this, alive] {
-    if (alive.expired() || !pendingCallbackUrl_) return;
+    if (alive.expired()) return;
+    if (!gameWindow_) renderWarmUp_.start(game_->widget(), GTK_CONTAINER(popover_->window()));
+    if (!pendingCallbackUrl_) return;
     handOverCallbackUrl(*std::exchange(pendingCallbackUrl_, std::nullopt));
   };
 
@@ -86,6 +89,7 @@ void AppDelegate::present(GtkWindow* window, guint32 time) {
 }
 
 void AppDelegate::statusClicked(std::optional<Point> at, guint32 time) {
+  renderWarmUp_.finish();
   if (gameWindow_) {
     present(gameWindow(), time);
     game_->focus();
@@ -141,6 +145,7 @@ void AppDelegate::closeGame() {
 }
 
 void AppDelegate::detachToWindow() {
+  renderWarmUp_.finish();
   if (gameWindow_) {
     // Already in its own window: bring it forward and tell the page again.
     present(gameWindow(), 0);
@@ -222,6 +227,7 @@ void AppDelegate::openURLs(const std::vector<std::string>& urls) {
 }
 
 void AppDelegate::handOverCallbackUrl(const std::string& url) {
+  renderWarmUp_.finish();
   game_->evaluate(authCallbackScript(url));
   if (gameWindow_) {
     present(gameWindow(), 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/popup.h"
+#include "app/render_warm_up.h"
 #include "app/tray/menu_popup.h"
 #include "app/tray/tray_icon.h"
 #include "common/glib_ptr.h"
@@ -80,6 +81,9 @@ class AppDelegate {
   AppearanceSetter appearance_;
   MenuPopup menuPopup_;
   std::unique_ptr<FeedFetcher> updateFetcher_;
+  // Draws the page once off screen after it first loads, so that the first
+  // click shows it at once; ended by anything that shows or moves the view.
+  RenderWarmUp renderWarmUp_;
   // A sign-in URL that came before the page had loaded, handed over once it has.
   std::optional<std::string> pendingCallbackUrl_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -63,6 +63,7 @@ class StatusNotifierItem {
   guint hostSignal_ = 0;
   GObjectPtr<GCancellable> cancellable_;
   std::optional<bool> shown_;  // unknown until the watcher question is settled
+  std::string watcherOwner_;   // unique name of the watcher registered with, if any
 };
 
 }  // namespace tembrix
