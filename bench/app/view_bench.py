@@ -24,7 +24,10 @@ and measures, for each:
   visible           the click until the page hears visibilitychange (the
                     page's own wall-clock time of the event).
   PSS after open    after one open and close, `--settle` seconds later.
-  later paint       the same as first paint for each of `--opens` later opens.
+  later paint       the same as first paint for each of `--opens` later opens,
+                    about a second apart, and for one more open after
+                    `--pause` seconds hidden (the open users mostly make,
+                    which can take longer than opens a second apart).
   snake fps         with the window open and Snake steered round the board by
                     a script: new frames on screen a second, and the page's
                     requestAnimationFrame rate.
@@ -146,6 +149,16 @@ def measure(kind, build, work, cache, args, tray, probe, extra_env=None):
         if args.opens:
             result["paint_later"] = benchlib.median(paints)
             result["visible_later"] = benchlib.median(visibles)
+        if args.pause:
+            # Users mostly open after the popup has been hidden a while,
+            # which can take longer than opens a second apart.
+            time.sleep(args.pause)
+            clicked, result["visible_paused"] = open_and_wait(program, listener, probe, 10)
+            time.sleep(0.3)
+            shown, _ = probe.first_match()
+            result["paint_paused"] = shown - clicked if (clicked and shown) else None
+            program.toggle(False)
+            time.sleep(0.7)
         shown, result["frames_first"] = probe.first_match(stashed=True)
         result["paint_first"] = shown - first_click if (first_click and shown) else None
         if args.dump:
@@ -176,6 +189,8 @@ ROWS = [
     ("visible_first", "first open: click->visible", "ms", 1000.0),
     ("paint_later", "later open: click->page pixels", "ms", 1000.0),
     ("visible_later", "later open: click->visible", "ms", 1000.0),
+    ("paint_paused", "open after a pause: ->page pixels", "ms", 1000.0),
+    ("visible_paused", "open after a pause: ->visible", "ms", 1000.0),
     ("pss_idle", "PSS loaded, never opened", "MiB", 1 / 1024.0),
     ("pss_opened", "PSS after one open and close", "MiB", 1 / 1024.0),
     ("anon_idle", "anonymous memory, never opened", "MiB", 1 / 1024.0),
@@ -196,6 +211,8 @@ def main():
     parser.add_argument("--cache", choices=["cold", "warm"], default="cold")
     parser.add_argument("--opens", type=int, default=5)
     parser.add_argument("--settle", type=float, default=5.0)
+    parser.add_argument("--pause", type=float, default=30.0,
+                        help="seconds hidden before one more open (0: none)")
     parser.add_argument("--only", choices=["tembrix", "minimal"], help="measure one program alone")
     parser.add_argument("--json", help="write every sample to this file")
     parser.add_argument("--private-libs", action="store_true",
@@ -226,7 +243,7 @@ def main():
             for kind in kinds:
                 os.makedirs(caches[kind])
                 measure(program_of(kind), build, work, caches[kind],
-                        argparse.Namespace(**{**vars(args), "opens": 0}), tray, probe, variants.get(kind))
+                        argparse.Namespace(**{**vars(args), "opens": 0, "pause": 0}), tray, probe, variants.get(kind))
         for run in range(args.runs):
             order = kinds if run % 2 == 0 else list(reversed(kinds))
             for kind in order:

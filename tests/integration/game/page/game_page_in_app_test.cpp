@@ -92,6 +92,21 @@ void snapshot(WebKitWebView* view, const std::filesystem::path& file) {
   runUntil([&] { return done; });
 }
 
+// Software rendering draws the cards' 3D turn flat: the face turned away must
+// be hidden by the page itself, or every symbol shows.
+TEST_F(ShippedPage, MemoryCardsShowOneFaceAtATime) {
+  waitForShell();
+  delegate->statusClicked(Point{640, 30}, 0);  // shown, so that the turn runs
+  ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
+  page("(TembrixUI.shell.open('memory'), true)");
+  const std::string face = "getComputedStyle(document.querySelector('.mcard .";
+  EXPECT_EQ(page(face + "front')).visibility"), "hidden");
+  EXPECT_EQ(page(face + "back')).visibility"), "visible");
+  page("(document.querySelector('.mcard').click(), true)");
+  EXPECT_TRUE(waitForPage(webView(), face + "front')).visibility === 'visible'"));
+  EXPECT_EQ(page(face + "back')).visibility"), "hidden");
+}
+
 TEST_F(ShippedPage, DrawsEveryGameInLightAndDark) {
   waitForShell();
   const char* folder = g_getenv("TEMBRIX_SCREENSHOT_DIR");
