@@ -1,36 +1,41 @@
+// Where the popup went is logged as a debug message of this domain
+// (G_MESSAGES_DEBUG=Tembrix shows it).
+#define G_LOG_DOMAIN "Tembrix"
+
 #include "app/popup.h"
 
-#include "app/x11_time.h"
+#include "app/present_window.h"
 
 namespace tembrix {
 namespace {
 
 constexpr auto kFocusLossDebounce = std::chrono::milliseconds(150);
 
-Rect workAreaAt(GdkDisplay* display, Point point) {
-  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, point.x, point.y);
-  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
-  if (!monitor) return {0, 0, 1 << 15, 1 << 15};
-  GdkRectangle area;
-  gdk_monitor_get_workarea(monitor, &area);
-  return {area.x, area.y, area.width, area.height};
+Rect toRect(const GdkRectangle& area) { return {area.x, area.y, area.width, area.height}; }
+
+// The monitor that holds the point, else the primary (or first) one.
+GdkMonitor* monitorFor(GdkDisplay* display, const std::optional<Point>& point) {
+  if (point) {
+    if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, point->x, point->y)) return monitor;
+  }
+  if (GdkMonitor* primary = gdk_display_get_primary_monitor(display)) return primary;
+  return gdk_display_get_n_monitors(display) > 0 ? gdk_display_get_monitor(display, 0) : nullptr;
 }
 
 }  // namespace
 
-Popup::Popup(int width, int height) : width_(width), height_(height) {
+Popup::Popup(Size preferred) : preferred_(preferred) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   window_ = GObjectPtr<GtkWidget>(GTK_WIDGET(g_object_ref_sink(window)));
   GtkWindow* gtkWindow = GTK_WINDOW(window);
   gtk_window_set_title(gtkWindow, "Tembrix");
+  gtk_window_set_role(gtkWindow, "tembrix-popup");
   gtk_window_set_decorated(gtkWindow, FALSE);
-  gtk_window_set_resizable(gtkWindow, FALSE);
   gtk_window_set_skip_taskbar_hint(gtkWindow, TRUE);
   gtk_window_set_skip_pager_hint(gtkWindow, TRUE);
   gtk_window_set_keep_above(gtkWindow, TRUE);
   gtk_window_set_type_hint(gtkWindow, GDK_WINDOW_TYPE_HINT_UTILITY);
-  gtk_window_set_default_size(gtkWindow, width_, height_);
-  gtk_widget_set_size_request(window, width_, height_);
+  gtk_window_set_default_size(gtkWindow, preferred_.width, preferred_.height);
   g_signal_connect(window, "notify::is-active", G_CALLBACK(&Popup::onActiveChanged), this);
   g_signal_connect(window, "delete-event", G_CALLBACK(&Popup::onDeleteEvent), this);
 }
@@ -52,24 +57,45 @@ void Popup::setContent(GtkWidget* child) {
 
 GtkWidget* Popup::content() const { return gtk_bin_get_child(GTK_BIN(window_.get())); }
 
-void Popup::showAt(std::optional<Point> click, guint32 time) {
-  GtkWidget* window = window_.get();
-  GdkDisplay* display = gtk_widget_get_display(window);
-  Point at;
-  if (click && (click->x != 0 || click->y != 0)) anchor_ = *click;
-  if (anchor_) {
-    at = *anchor_;  // under the icon, where the last click was
+PopupGeometry Popup::geometryFor(const std::optional<Rect>& icon) const {
+  PopupRequest request;
+  request.icon = icon;
+  request.preferred = preferred_;
+  GdkDisplay* display = gtk_widget_get_display(window_.get());
+  std::optional<Point> iconCentre;
+  if (icon) iconCentre = Point{icon->x + icon->width / 2, icon->y + icon->height / 2};
+  if (GdkMonitor* monitor = monitorFor(display, iconCentre)) {
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    request.monitor = toRect(area);
+    gdk_monitor_get_workarea(monitor, &area);
+    request.workArea = toRect(area);
   } else {
-    GdkSeat* seat = gdk_display_get_default_seat(display);
-    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (pointer) gdk_device_get_position(pointer, nullptr, &at.x, &at.y);
+    request.monitor = request.workArea = {0, 0, preferred_.width, preferred_.height};
   }
-  const Point corner = placePopup(at, width_, height_, workAreaAt(display, at));
-  gtk_window_move(GTK_WINDOW(window), corner.x, corner.y);
-  gtk_widget_realize(window);
+  return placePopup(request);
+}
+
+void Popup::moveTo(const Rect& frame) {
+  GtkWindow* window = GTK_WINDOW(window_.get());
+  // A fixed size, whatever size the content had in another window.
+  GdkGeometry size{};
+  size.min_width = size.max_width = frame.width;
+  size.min_height = size.max_height = frame.height;
+  gtk_window_set_geometry_hints(window, nullptr, &size,
+                                static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  gtk_window_resize(window, frame.width, frame.height);
+  gtk_window_move(window, frame.x, frame.y);
+}
+
+void Popup::showAt(std::optional<Rect> icon, guint32 time, const std::string& activationToken) {
+  if (icon) icon_ = icon;
+  geometry_ = geometryFor(icon_);
+  g_debug("popup at %d,%d, %dx%d%s", geometry_.frame.x, geometry_.frame.y, geometry_.frame.width,
+          geometry_.frame.height, geometry_.atCorner ? " (panel corner)" : "");
+  moveTo(geometry_.frame);
   focusLossClose_.reset();
-  gtk_widget_show(window);
-  gtk_window_present_with_time(GTK_WINDOW(window), time ? time : presentationTime(window));
+  presentWindow(window(), time, activationToken);
   if (onShown) onShown();
 }
 

@@ -1,5 +1,5 @@
-// The popup that holds the game under the tray icon: an undecorated window,
-// not in the task bar, hidden when it stops being the active window.
+// The popup that holds the game at the tray icon: an undecorated window, not
+// in the task bar, hidden when it stops being the active window.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "app/popup_placement.h"
 #include "common/glib_ptr.h"
@@ -15,7 +16,7 @@ namespace tembrix {
 
 class Popup {
  public:
-  Popup(int width, int height);
+  explicit Popup(Size preferred = kPopupSize);
   ~Popup();
   Popup(const Popup&) = delete;
   Popup& operator=(const Popup&) = delete;
@@ -24,10 +25,11 @@ class Popup {
   void setContent(GtkWidget* child);
   GtkWidget* content() const;
 
-  // Places the popup at the click (or where the last click on the icon was,
-  // or at the pointer when there was none yet) and
-  // brings it to the front with the given event time (0: the X server's now).
-  void showAt(std::optional<Point> click, guint32 time = 0);
+  // Shows the popup next to the icon (GDK coordinates), or where the icon
+  // was last, or, before the icon has ever been located, in the work area's
+  // corner next to the panel; shrunk to fit the work area. Brings it to the
+  // front with the event's time (0: none) and the activation token, if any.
+  void showAt(std::optional<Rect> icon, guint32 time = 0, const std::string& activationToken = {});
   // Hides the popup if it is showing; nothing otherwise.
   void close();
   bool isShown() const;
@@ -37,6 +39,8 @@ class Popup {
   bool justClosedByFocusLoss() const;
 
   GtkWindow* window() const { return GTK_WINDOW(window_.get()); }
+  // Where and how large the popup was last placed.
+  const PopupGeometry& geometry() const { return geometry_; }
 
   // Run each time the popup has been shown.
   std::function<void()> onShown;
@@ -44,12 +48,14 @@ class Popup {
  private:
   static void onActiveChanged(GObject*, GParamSpec*, gpointer self);
   static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
+  PopupGeometry geometryFor(const std::optional<Rect>& icon) const;
+  void moveTo(const Rect& frame);
 
-  int width_;
-  int height_;
+  Size preferred_;
   GObjectPtr<GtkWidget> window_;
   bool wasActive_ = false;
-  std::optional<Point> anchor_;
+  std::optional<Rect> icon_;
+  PopupGeometry geometry_{};
   std::optional<std::chrono::steady_clock::time_point> focusLossClose_;
 };
 

@@ -37,9 +37,19 @@ void RenderWarmUp::start(GtkWidget* view, GtkContainer* home) {
   home_ = home;
   GtkWidget* holder = gtk_window_new(GTK_WINDOW_POPUP);
   holder_ = GObjectPtr<GtkWidget>(GTK_WIDGET(g_object_ref_sink(holder)));
-  GtkRequisition size;
-  gtk_widget_get_preferred_size(view, nullptr, &size);
-  const GdkPoint corner = offScreen(display, size.width, size.height);
+  // Drawn at the size the popup opens at, so the first frame is the one
+  // the popup needs; the view's own request when its home has no size set.
+  int width = -1;
+  int height = -1;
+  if (GTK_IS_WINDOW(home)) gtk_window_get_default_size(GTK_WINDOW(home), &width, &height);
+  if (width <= 0 || height <= 0) {
+    GtkRequisition size;
+    gtk_widget_get_preferred_size(view, nullptr, &size);
+    width = size.width;
+    height = size.height;
+  }
+  gtk_window_set_default_size(GTK_WINDOW(holder), width, height);
+  const GdkPoint corner = offScreen(display, width, height);
   gtk_window_move(GTK_WINDOW(holder), corner.x, corner.y);
   gtk_container_remove(home, view);
   gtk_container_add(GTK_CONTAINER(holder), view);

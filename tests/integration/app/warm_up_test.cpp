@@ -77,6 +77,7 @@ TEST(RenderWarmUp, FinishingEarlyOrBeingDestroyedPutsTheViewBack) {
 class WarmUp : public ShellFixture {};
 
 TEST_F(WarmUp, AfterStartTheGameWaitsHiddenInThePopupWithThePageUnreloaded) {
+  TrayHost host;
   startShell();
   page("(window.__sameDocument = true)");
   GtkWindow* popup = delegate->popover().window();
@@ -89,8 +90,9 @@ TEST_F(WarmUp, AfterStartTheGameWaitsHiddenInThePopupWithThePageUnreloaded) {
 }
 
 TEST_F(WarmUp, AClickRightAfterTheLoadShowsTheGameInThePopup) {
+  TrayHost host;
   startShell();
-  delegate->statusClicked(Point{700, 30}, 0);
+  delegate->statusClicked(Rect{700, 30, 0, 0}, 0);
   ASSERT_TRUE(popupVisible());
   EXPECT_EQ(gtk_widget_get_toplevel(GTK_WIDGET(webView())), GTK_WIDGET(delegate->popover().window()));
   EXPECT_TRUE(waitForPage(webView(), "document.visibilityState === 'visible'"));
