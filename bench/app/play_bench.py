@@ -3,7 +3,7 @@
 program that loads the same page.
 
     scripts/test-session.sh bench/app/play_bench.py [BUILD] [--minutes 10]
-        [--json FILE]
+        [--json FILE] [--baseline LABEL=OTHER_BUILD]
 
 Each program in turn (Tembrix first, then the minimal program, each from a
 fresh HOME) loads the page, is opened (Tembrix: Activate over D-Bus; the
@@ -50,8 +50,8 @@ def play_minute(rng, seconds):
             time.sleep(0.15)
 
 
-def session(kind, build, work, tray, minutes):
-    home = benchlib.Home(work, kind)
+def session(kind, build, work, tray, minutes, label):
+    home = benchlib.Home(work, label)
     listener = benchlib.Listener()
     page = benchlib.make_page(os.path.join(home.root, "page"), listener.port)
     program = benchlib.Program(kind, build, page, home.env, tray)
@@ -64,7 +64,7 @@ def session(kind, build, work, tray, minutes):
         time.sleep(CLOSED_SECONDS)
         series.append(benchlib.memory_kib(program.pid))
         print("%-8s minute  0  PSS %7.1f MiB  anon %7.1f MiB  (load %s)" % (
-            kind, series[-1][0] / 1024, series[-1][1] / 1024, benchlib.load_average()), flush=True)
+            label, series[-1][0] / 1024, series[-1][1] / 1024, benchlib.load_average()), flush=True)
         for minute in range(1, minutes + 1):
             listener.drain()
             program.toggle(True)
@@ -74,7 +74,7 @@ def session(kind, build, work, tray, minutes):
             time.sleep(CLOSED_SECONDS)
             series.append(benchlib.memory_kib(program.pid))
             print("%-8s minute %2d  PSS %7.1f MiB  anon %7.1f MiB  (load %s)" % (
-                kind, minute, series[-1][0] / 1024, series[-1][1] / 1024, benchlib.load_average()), flush=True)
+                label, minute, series[-1][0] / 1024, series[-1][1] / 1024, benchlib.load_average()), flush=True)
         played = listener.run("JSON.parse(localStorage.getItem('tembrix-best') || '{}')")
     finally:
         program.stop()
@@ -89,16 +89,20 @@ def main():
     parser.add_argument("--minutes", type=int, default=10)
     parser.add_argument("--only", choices=["tembrix", "minimal"])
     parser.add_argument("--json")
+    parser.add_argument("--baseline", action="append", default=[], metavar="LABEL=BUILD",
+                        help="also play the Tembrix of another build folder, e.g. an older version's")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
+    builds = {label: os.path.abspath(folder) for label, _, folder in (b.partition("=") for b in args.baseline)}
     work = tempfile.mkdtemp(prefix="tembrix-play-bench-")
     tray = benchlib.TrayHost()
-    kinds = [args.only] if args.only else ["tembrix", "minimal"]
+    kinds = ([args.only] if args.only else ["tembrix", "minimal"]) + list(builds)
     results = {}
     print("load average at start: %s" % benchlib.load_average(), flush=True)
     try:
         for kind in kinds:
-            results[kind] = session(kind, build, work, tray, args.minutes)
+            program = "tembrix" if kind in builds else kind
+            results[kind] = session(program, builds.get(kind, build), work, tray, args.minutes, kind)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -110,10 +114,13 @@ def main():
                   kind, series[0][0] / 1024, first[0] / 1024, len(series) - 1, last[0] / 1024,
                   (last[0] - first[0]) / 1024, (last[0] - first[0]) / 1024 / max(1, len(series) - 2),
                   (last[1] - first[1]) / 1024, json.dumps(played)))
-    if len(results) == 2:
-        t, m = results["tembrix"][0], results["minimal"][0]
-        print("ratio tembrix/minimal PSS: before open %.2f, after minute 1 %.2f, at the end %.2f" % (
-            t[0][0] / m[0][0], t[min(1, len(t) - 1)][0] / m[min(1, len(m) - 1)][0], t[-1][0] / m[-1][0]))
+    if "minimal" in results:
+        m = results["minimal"][0]
+        for kind in (k for k in results if k != "minimal"):
+            t = results[kind][0]
+            print("ratio %s/minimal PSS: before open %.2f, after minute 1 %.2f, at the end %.2f" % (
+                kind, t[0][0] / m[0][0], t[min(1, len(t) - 1)][0] / m[min(1, len(m) - 1)][0],
+                t[-1][0] / m[-1][0]))
     if args.json:
         with open(args.json, "w") as f:
             json.dump({k: {"series": s, "best": b} for k, (s, b) in results.items()}, f, indent=1)

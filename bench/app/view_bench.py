@@ -4,6 +4,7 @@ program that loads the same page, alternating in one run.
 
     scripts/test-session.sh bench/app/view_bench.py [BUILD] [--runs N]
         [--cache cold|warm] [--opens N] [--settle SECONDS] [--json FILE]
+        [--baseline LABEL=OTHER_BUILD]
 
 Each run starts both programs in turn (which goes first alternates) from exec
 and measures, for each:
@@ -221,12 +222,19 @@ def main():
     parser.add_argument("--dump", help="write the frames of the last open of each start into this folder")
     parser.add_argument("--variant", action="append", default=[], metavar="LABEL:NAME=VALUE,...",
                         help="also measure Tembrix with these environment variables (repeatable)")
+    parser.add_argument("--baseline", action="append", default=[], metavar="LABEL=BUILD",
+                        help="also measure the Tembrix of another build folder, e.g. an older "
+                             "version's (repeatable)")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     variants = {}
     for text in args.variant:
         label, _, assignments = text.partition(":")
         variants[label] = dict(a.split("=", 1) for a in assignments.split(",") if a)
+    builds = {}
+    for text in args.baseline:
+        label, _, folder = text.partition("=")
+        builds[label] = os.path.abspath(folder)
 
     work = tempfile.mkdtemp(prefix="tembrix-view-bench-")
     tray = benchlib.TrayHost()
@@ -234,7 +242,7 @@ def main():
     if args.private_libs:
         os.environ.update(benchlib.private_libraries(work, build))
     kinds = [args.only] if args.only else ["minimal", "tembrix"]
-    kinds += list(variants)
+    kinds += list(variants) + list(builds)
     caches = {k: (os.path.join(work, "cache-" + k) if args.cache == "warm" else None) for k in kinds}
     samples = {k: [] for k in kinds}
     print("load average at start: %s   cache: %s" % (benchlib.load_average(), args.cache), flush=True)
@@ -242,13 +250,13 @@ def main():
         if args.cache == "warm":
             for kind in kinds:
                 os.makedirs(caches[kind])
-                measure(program_of(kind), build, work, caches[kind],
+                measure(program_of(kind), builds.get(kind, build), work, caches[kind],
                         argparse.Namespace(**{**vars(args), "opens": 0, "pause": 0}), tray, probe, variants.get(kind))
         for run in range(args.runs):
             order = kinds if run % 2 == 0 else list(reversed(kinds))
             for kind in order:
-                result = measure(program_of(kind), build, work, caches[kind], args, tray, probe,
-                                 variants.get(kind))
+                result = measure(program_of(kind), builds.get(kind, build), work, caches[kind], args, tray,
+                                 probe, variants.get(kind))
                 samples[kind].append(result)
                 print("run %d %-8s %s   (load %s)" % (
                     run + 1, kind, " ".join("%s=%s" % (k, "%.4g" % v if isinstance(v, float) else v)
