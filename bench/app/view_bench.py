@@ -255,8 +255,14 @@ def main():
         for run in range(args.runs):
             order = kinds if run % 2 == 0 else list(reversed(kinds))
             for kind in order:
-                result = measure(program_of(kind), builds.get(kind, build), work, caches[kind], args, tray,
-                                 probe, variants.get(kind))
+                try:
+                    result = measure(program_of(kind), builds.get(kind, build), work, caches[kind], args, tray,
+                                     probe, variants.get(kind))
+                except RuntimeError as failure:
+                    # One start that went wrong (a key lost on a loaded
+                    # machine) costs its sample, not the whole run.
+                    print("run %d %-8s failed: %s" % (run + 1, kind, failure), flush=True)
+                    continue
                 samples[kind].append(result)
                 print("run %d %-8s %s   (load %s)" % (
                     run + 1, kind, " ".join("%s=%s" % (k, "%.4g" % v if isinstance(v, float) else v)
