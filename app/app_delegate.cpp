@@ -43,6 +43,7 @@ AppDelegate::AppDelegate(GtkApplication* application, DefaultsStore& defaults, b
 
 AppDelegate::~AppDelegate() {
   *alive_ = false;
+  renderWarmUp_.finish();
   dropGameWindow();
   popover_->setContent(nullptr);
 }
@@ -69,6 +70,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   std::weak_ptr<bool> alive = alive_;
   game_->onPageLoaded = [this, alive] {
     if (alive.expired()) return;
+    if (!gameWindow_ && !popover_->isShown()) renderWarmUp_.start(game_->widget(), GTK_CONTAINER(popover_->window()));
     // A page reloaded in the window that is the app would offer to attach.
     if (gameWindow_ && windowIsTheApp()) tellPageItIsInTheWindow();
     if (pendingCallbackUrl_) handOverCallbackUrl(*std::exchange(pendingCallbackUrl_, std::nullopt), {});
@@ -145,6 +147,7 @@ void AppDelegate::startedAgain(const StartArguments& start, const std::string& a
 }
 
 void AppDelegate::presentGame(guint32 time, const std::string& activationToken) {
+  renderWarmUp_.finish();
   if (mode() == ShellMode::Deciding) {
     presentWhenDecided_ = activationToken;
     mode_->userAskedForGame();
@@ -164,6 +167,7 @@ void AppDelegate::presentGame(guint32 time, const std::string& activationToken) 
 void AppDelegate::openGame() { presentGame(0, std::exchange(clickToken_, {})); }
 
 void AppDelegate::statusClicked(std::optional<Rect> icon, guint32 time) {
+  renderWarmUp_.finish();
   const std::string token = std::exchange(clickToken_, {});
   if (gameWindow_) {
     presentWindow(gameWindow(), time, token);
@@ -223,6 +227,7 @@ void AppDelegate::closeGame() {
 }
 
 void AppDelegate::detachToWindow() {
+  renderWarmUp_.finish();
   if (gameWindow_) {
     // Already in its own window: bring it forward and tell the page again.
     presentWindow(gameWindow(), 0);
@@ -306,6 +311,7 @@ void AppDelegate::openURLs(const std::vector<std::string>& urls, const std::stri
 }
 
 void AppDelegate::handOverCallbackUrl(const std::string& url, const std::string& activationToken) {
+  renderWarmUp_.finish();
   game_->evaluate(authCallbackScript(url));
   if (gameWindow_) {
     presentWindow(gameWindow(), 0, activationToken);

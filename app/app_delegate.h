@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/popup.h"
+#include "app/render_warm_up.h"
 #include "app/shell_mode_driver.h"
 #include "app/start_arguments.h"
 #include "app/tray/menu_popup.h"
@@ -100,6 +101,9 @@ class AppDelegate {
   std::optional<std::string> presentWhenDecided_;
   // The tray host's activation token for the window its next click shows.
   std::string clickToken_;
+  // Draws the page once off screen after it first loads, so that the first
+  // click shows it at once; ended by anything that shows or moves the view.
+  RenderWarmUp renderWarmUp_;
   // A sign-in URL that came before the page had loaded, handed over once it has.
   std::optional<std::string> pendingCallbackUrl_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

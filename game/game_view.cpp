@@ -9,6 +9,7 @@
 #include "game/game_web_view.h"
 #include "game/resource_location.h"
 #include "game/uri_launcher.h"
+#include "game/web_engine.h"
 #include "game/web_sandbox.h"
 #include "lan/page_bridge.h"
 
@@ -61,9 +62,8 @@ WebKitWebContext* GameView::sharedContext() {
     const std::string cache = std::string(g_get_user_cache_dir()) + "/tembrix";
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-    WebKitWebContext* made = webkit_web_context_new_with_website_data_manager(manager);
+    WebKitWebContext* made = newGameWebContext(manager);
     g_object_unref(manager);
-    webkit_web_context_set_cache_model(made, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     confineWebProcesses(made, findGamePageFolder());
     return made;
   }();
@@ -94,6 +94,7 @@ void GameView::loadViewIfNeeded() {
 
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, developerToolsWanted());
+  applyGameViewSettings(settings);
   const GdkRGBA transparent = {0, 0, 0, 0};
   webkit_web_view_set_background_color(view, &transparent);
   gtk_widget_set_size_request(GTK_WIDGET(view), 460, 760);

@@ -51,6 +51,18 @@ GDBusNodeInfo* introspection() {
 
 GVariant* emptyPixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
 
+// The unique bus name of the watcher now, if one runs (one round trip).
+std::string watcherOwner(GDBusConnection* bus) {
+  GVariantPtr reply(g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "GetNameOwner",
+                                                g_variant_new("(s)", kWatcherName), G_VARIANT_TYPE("(s)"),
+                                                G_DBUS_CALL_FLAGS_NO_AUTO_START, 500, nullptr, nullptr));
+  if (!reply) return {};
+  const gchar* owner = nullptr;
+  g_variant_get(reply.get(), "(&s)", &owner);
+  return owner;
+}
+
 }  // namespace
 
 StatusNotifierItem::StatusNotifierItem(GDBusConnection* bus, Look look, const char* menuPath,
@@ -79,6 +91,13 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* bus, Look look, const ch
   watchId_ = g_bus_watch_name_on_connection(bus_.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                             &StatusNotifierItem::onWatcherAppeared,
                                             &StatusNotifierItem::onWatcherVanished, this, nullptr);
+  // A watcher that is already there hears from the item at once, not when
+  // the main loop next runs: the app starts WebKit right after this, which
+  // keeps the loop busy for a few hundred milliseconds. The bus delivers the
+  // name request above before this call, so the watcher finds the name owned.
+  watcherOwner_ = watcherOwner(bus_.get());
+  watcherPresent_ = !watcherOwner_.empty();
+  if (watcherPresent_) registerWithWatcher();
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
@@ -95,15 +114,18 @@ void StatusNotifierItem::setShown(bool shown) {
   if (callbacks_.availabilityChanged) callbacks_.availabilityChanged(shown);
 }
 
-void StatusNotifierItem::onWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+void StatusNotifierItem::onWatcherAppeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer data) {
   auto* self = static_cast<StatusNotifierItem*>(data);
   self->watcherPresent_ = true;
+  if (self->watcherOwner_ == owner) return;  // registered with it already
+  self->watcherOwner_ = owner;
   self->registerWithWatcher();
 }
 
 void StatusNotifierItem::onWatcherVanished(GDBusConnection*, const gchar*, gpointer data) {
   auto* self = static_cast<StatusNotifierItem*>(data);
   self->watcherPresent_ = false;
+  self->watcherOwner_.clear();
   self->reregisterTimer_.reset();
   self->setShown(false);
 }

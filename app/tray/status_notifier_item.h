@@ -75,6 +75,7 @@ class StatusNotifierItem {
   bool watcherPresent_ = false;
   ItemReregistration reregistration_;
   SourceId reregisterTimer_;
+  std::string watcherOwner_;   // unique name of the watcher registered with, if any
 };
 
 }  // namespace tembrix

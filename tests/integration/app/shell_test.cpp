@@ -20,6 +20,8 @@ TEST_F(Shell, RegistersWithTheTrayHostAndTogglesThePopupAtTheClick) {
   EXPECT_EQ(host.itemProperty(item, "Title"), "Tembrix");
   EXPECT_EQ(host.itemProperty(item, "ItemIsMenu"), "false");
   EXPECT_EQ(host.itemProperty(item, "Menu"), "/MenuBar");
+  runFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(host.registeredItems().size(), 1u) << "registered once, not again when the watch reports";
 
   host.click(item, "Activate", 700, 30);
   ASSERT_TRUE(runUntil([&] { return popupVisible(); }));

@@ -148,6 +148,21 @@ constexpr GameLook kGames[] = {
     {"connect4", "#14a3c7", "#3d46c9", "#2f3699", 50000},  // the blue board
 };
 
+// Software rendering draws the cards' 3D turn flat: the face turned away must
+// be hidden by the page itself, or every symbol shows.
+TEST_F(ShippedPage, MemoryCardsShowOneFaceAtATime) {
+  waitForShell();
+  delegate->statusClicked(Rect{640, 30, 0, 0}, 0);  // shown, so that the turn runs
+  ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
+  page("(TembrixUI.shell.open('memory'), true)");
+  const std::string face = "getComputedStyle(document.querySelector('.mcard .";
+  EXPECT_EQ(page(face + "front')).visibility"), "hidden");
+  EXPECT_EQ(page(face + "back')).visibility"), "visible");
+  page("(document.querySelector('.mcard').click(), true)");
+  EXPECT_TRUE(waitForPage(webView(), face + "front')).visibility === 'visible'"));
+  EXPECT_EQ(page(face + "back')).visibility"), "hidden");
+}
+
 TEST_F(ShippedPage, DrawsEveryGameInLightAndDark) {
   waitForShell();
   const char* folder = g_getenv("TEMBRIX_SCREENSHOT_DIR");
