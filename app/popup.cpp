@@ -1,5 +1,6 @@
 #include "app/popup.h"
 
+#include "app/layer_surface.h"
 #include "app/x11_time.h"
 
 namespace tembrix {
@@ -18,10 +19,13 @@ Rect workAreaAt(GdkDisplay* display, Point point) {
 
 }  // namespace
 
-Popup::Popup(int width, int height) : width_(width), height_(height) {
+Popup::Popup(int width, int height) : width_(width), height_(height), layer_(layerShellAvailable()) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   window_ = GObjectPtr<GtkWidget>(GTK_WIDGET(g_object_ref_sink(window)));
   GtkWindow* gtkWindow = GTK_WINDOW(window);
+  // The keyboard comes with the first click into the popup, and goes when
+  // another surface is clicked: that loss hides the popup as on X11.
+  if (layer_) initLayerSurface(gtkWindow, "tembrix", LayerKeyboard::OnDemand);
   gtk_window_set_title(gtkWindow, "Tembrix");
   gtk_window_set_decorated(gtkWindow, FALSE);
   gtk_window_set_resizable(gtkWindow, FALSE);
@@ -57,6 +61,11 @@ void Popup::showAt(std::optional<Point> click, guint32 time) {
   GdkDisplay* display = gtk_widget_get_display(window);
   Point at;
   if (click && (click->x != 0 || click->y != 0)) anchor_ = *click;
+  if (layer_) {
+    placeOnLayer(display);
+    present(time);
+    return;
+  }
   if (anchor_) {
     at = *anchor_;  // under the icon, where the last click was
   } else {
@@ -66,6 +75,21 @@ void Popup::showAt(std::optional<Point> click, guint32 time) {
   }
   const Point corner = placePopup(at, width_, height_, workAreaAt(display, at));
   gtk_window_move(GTK_WINDOW(window), corner.x, corner.y);
+  present(time);
+}
+
+void Popup::placeOnLayer(GdkDisplay* display) {
+  GdkMonitor* monitor = monitorAt(display, anchor_);
+  const LayerPlacement placement = placeLayerSurface(anchor_, width_, height_, monitorGeometry(monitor));
+  // Stretched over the usable height, the popup may be shorter than asked.
+  const int height = placement.height ? placement.height : -1;
+  gtk_widget_set_size_request(window_.get(), width_, height);
+  if (GtkWidget* child = content()) gtk_widget_set_size_request(child, width_, height);
+  applyLayerPlacement(window(), monitor, placement);
+}
+
+void Popup::present(guint32 time) {
+  GtkWidget* window = window_.get();
   gtk_widget_realize(window);
   focusLossClose_.reset();
   gtk_widget_show(window);

@@ -1,5 +1,6 @@
 // The popup that holds the game under the tray icon: an undecorated window,
-// not in the task bar, hidden when it stops being the active window.
+// not in the task bar, hidden when it stops being the active window. On
+// Wayland compositors with layer shell it is a layer surface at the panel.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -31,6 +32,7 @@ class Popup {
   // Hides the popup if it is showing; nothing otherwise.
   void close();
   bool isShown() const;
+  bool onLayerShell() const { return layer_; }
 
   // True right after the popup hid itself because it lost the focus: the
   // click on the tray icon that took the focus must not open it again.
@@ -42,11 +44,16 @@ class Popup {
   std::function<void()> onShown;
 
  private:
+  void placeOnLayer(GdkDisplay* display);
+  void present(guint32 time);
   static void onActiveChanged(GObject*, GParamSpec*, gpointer self);
   static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
 
   int width_;
   int height_;
+  // A layer-shell surface anchored at the panel (Wayland compositors that do
+  // not place windows where they ask), else a window placed at the icon.
+  bool layer_;
   GObjectPtr<GtkWidget> window_;
   bool wasActive_ = false;
   std::optional<Point> anchor_;

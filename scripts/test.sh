@@ -5,7 +5,7 @@
 # and last fuzzes the readers of outside bytes for a bounded time.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/setup.sh" run test
+"$top/scripts/setup.sh" run test shells
 
 "$top/scripts/build.sh" build
 "$top/scripts/lan-test-services.sh" "$top/scripts/test-session.sh" \

@@ -1,0 +1,29 @@
+// The popup and the menu anchor as wlr-layer-shell surfaces (gtk-layer-shell),
+// for Wayland compositors that place no window where it asks.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <optional>
+
+#include "app/layer_placement.h"
+
+namespace tembrix {
+
+// True on the Wayland backend under a compositor with layer shell.
+bool layerShellAvailable();
+
+enum class LayerKeyboard { None, OnDemand, Exclusive };
+
+// Turns a window that is not realized yet into a layer surface above the
+// windows, named `name` for the compositor.
+void initLayerSurface(GtkWindow* window, const char* name, LayerKeyboard keyboard);
+void setLayerKeyboard(GtkWindow* window, LayerKeyboard keyboard);
+// Anchors the surface on `monitor` as `placement` says.
+void applyLayerPlacement(GtkWindow* window, GdkMonitor* monitor, const LayerPlacement& placement);
+
+// The output that holds the point, else the primary (or first) one.
+GdkMonitor* monitorAt(GdkDisplay* display, std::optional<Point> point);
+Rect monitorGeometry(GdkMonitor* monitor);
+
+}  // namespace tembrix

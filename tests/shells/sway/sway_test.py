@@ -1,0 +1,293 @@
+#!/usr/bin/env python3
+"""Tembrix in a real sway 1.7 session with swaybar's tray, driven as a user
+drives it: real pointer clicks on the icon where swaybar draws it, found and
+checked in screenshots (grim). Runs inside scripts/shells/sway.sh, which
+gives it WAYLAND_DISPLAY, SWAYSOCK, DISPLAY, the session bus and a private
+HOME.
+
+    scripts/shells/sway.sh python3 tests/shells/sway/sway_test.py
+
+Prints the click-to-painted times of the first and later openings (figures,
+not checks). TEMBRIX_BUILD_DIR names the build folder (default: build)."""
+import http.server
+import json
+import os
+import queue
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+BUILD = os.path.abspath(os.environ.get("TEMBRIX_BUILD_DIR", os.path.join(SOURCE, "build")))
+BINARY = os.path.join(BUILD, "tembrix")
+ARTIFACTS = os.environ.get("TEMBRIX_SHELL_ARTIFACTS")
+PAGE = (255, 0, 255)  # the fixture page's colour
+NEAR = 48  # the popup sits at most this far from the icon
+
+reports = queue.Queue()
+
+
+class Listener(http.server.BaseHTTPRequestHandler):
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", 0))).decode("utf-8")
+        reports.put((self.path.strip("/"), body))
+        self.send_response(204)
+        self.end_headers()
+
+    def log_message(self, *args):
+        pass
+
+
+def next_report(kind, timeout=30, body=None):
+    """The next report of KIND (with BODY, if given); earlier ones are dropped."""
+    deadline = time.monotonic() + timeout
+    while True:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            raise AssertionError("the page did not report %s %s" % (kind, body or ""))
+        try:
+            got = reports.get(timeout=left)
+        except queue.Empty:
+            continue
+        if got[0] == kind and (body is None or got[1] == body):
+            return got[1]
+
+
+def drain_reports():
+    while not reports.empty():
+        reports.get_nowait()
+
+
+class Shot:
+    """A screenshot of the whole layout (grim, as PPM)."""
+
+    def __init__(self):
+        data = subprocess.run(["grim", "-t", "ppm", "-"], check=True, capture_output=True).stdout
+        fields, rest = [], data
+        while len(fields) < 4:
+            rest = rest.lstrip()
+            end = min(i for i in (rest.find(b" "), rest.find(b"\n")) if i >= 0)
+            fields.append(rest[:end])
+            rest = rest[end:]
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = rest[1:]
+        self.raw = data
+
+    def at(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.pixels[i:i + 3])
+
+    def box_of(self, colour):
+        """The bounding box (x0, y0, x1, y1), end exclusive, of the pixels of
+        COLOUR, and how many there are; None when there are none."""
+        target = bytes(colour)
+        xs, ys, count = [], [], 0
+        row_bytes = self.width * 3
+        for y in range(0, self.height, 2):
+            row = self.pixels[y * row_bytes:(y + 1) * row_bytes]
+            first = row.find(target)
+            while first >= 0 and first % 3:
+                first = row.find(target, first + 1)
+            if first < 0:
+                continue
+            last = row.rfind(target)
+            while last >= 0 and last % 3:
+                last = row.rfind(target, 0, last)
+            xs += [first // 3, last // 3 + 1]
+            ys.append(y)
+        if not ys:
+            return None
+        box = (min(xs), min(ys), max(xs), max(ys) + 2)
+        for y in range(box[1], box[3]):
+            for x in range(box[0], box[2], 4):
+                count += self.at(x, min(y, self.height - 1)) == colour
+        return box, count * 4
+
+    def save(self, name):
+        if ARTIFACTS:
+            os.makedirs(ARTIFACTS, exist_ok=True)
+            with open(os.path.join(ARTIFACTS, name + ".ppm"), "wb") as f:
+                f.write(self.raw)
+
+
+def bar_rows(shot, side):
+    """The rows swaybar covers: from the bar's edge to the first row of the
+    desktop background."""
+    background = shot.at(shot.width // 2, shot.height // 2)
+    rows = range(shot.height) if side == "top" else range(shot.height - 1, -1, -1)
+    covered = []
+    for y in rows:
+        if shot.at(shot.width - 1, y) == background:
+            break
+        covered.append(y)
+    return min(covered), max(covered) + 1
+
+
+def changed_box(before, after, rows):
+    """The bounding box of the pixels that differ inside ROWS (y0, y1)."""
+    xs, ys = [], []
+    row_bytes = before.width * 3
+    for y in range(*rows):
+        a = before.pixels[y * row_bytes:(y + 1) * row_bytes]
+        b = after.pixels[y * row_bytes:(y + 1) * row_bytes]
+        if a == b:
+            continue
+        first = next(i for i in range(row_bytes) if a[i] != b[i])
+        last = next(i for i in range(row_bytes - 1, -1, -1) if a[i] != b[i])
+        xs += [first // 3, last // 3 + 1]
+        ys.append(y)
+    if not xs:
+        return None
+    return min(xs), min(ys), max(xs), max(ys) + 1
+
+
+def gap(a, b):
+    """The distance between two boxes (0 when they touch or overlap)."""
+    dx = max(a[0] - b[2], b[0] - a[2], 0)
+    dy = max(a[1] - b[3], b[1] - a[3], 0)
+    return max(dx, dy)
+
+
+def overlaps(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def sway(*command):
+    subprocess.run(["swaymsg", *command], check=True, capture_output=True)
+
+
+def click(x, y, button="button1"):
+    sway("seat", "-", "cursor", "set", str(x), str(y))
+    sway("seat", "-", "cursor", "press", button)
+    sway("seat", "-", "cursor", "release", button)
+
+
+def wait_for(predicate, timeout, interval=0.05):
+    """Polls PREDICATE until it returns something true; returns that, or None."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        got = predicate()
+        if got:
+            return got
+        time.sleep(interval)
+    return None
+
+
+def popup_on_screen():
+    found = Shot().box_of(PAGE)
+    return found if found and found[1] > 10000 else None
+
+
+class Sway(unittest.TestCase):
+    timings = []
+
+    @classmethod
+    def setUpClass(cls):
+        cls.side = os.environ.get("TEMBRIX_SHELL_PANEL", "top")
+        cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Listener)
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        config = os.path.join(os.environ["XDG_CONFIG_HOME"], "tembrix")
+        os.makedirs(config, exist_ok=True)
+        with open(os.path.join(config, "defaults.json"), "w") as f:
+            json.dump({"launchAtLoginConfigured": True,
+                       "tembrix-best": json.dumps({"reportPort": cls.server.server_address[1]})}, f)
+        cls.before = Shot()
+        cls.bar = bar_rows(cls.before, cls.side)
+        cls.env = dict(os.environ, TEMBRIX_RESOURCE_DIR=os.path.join(HERE, "page"))
+        cls.log = tempfile.NamedTemporaryFile(prefix="tembrix-sway-app-", suffix=".log", delete=False)
+        cls.app = subprocess.Popen([BINARY], env=cls.env, stdout=cls.log, stderr=subprocess.STDOUT,
+                                   start_new_session=True)
+        next_report("loaded", timeout=60)
+        cls.icon = wait_for(lambda: changed_box(cls.before, Shot(), cls.bar), 30, 0.2)
+        if not cls.icon:
+            raise AssertionError("swaybar shows no icon for Tembrix")
+        cls.icon_centre = ((cls.icon[0] + cls.icon[2]) // 2, (cls.icon[1] + cls.icon[3]) // 2)
+        # A window of another application, where the user clicks away.
+        cls.other = subprocess.Popen(["xmessage", "-geometry", "300x200", "another window"],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     start_new_session=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        for process in (cls.other, cls.app):
+            if process.poll() is None:
+                os.killpg(process.pid, 15)
+                try:
+                    process.wait(10)
+                except subprocess.TimeoutExpired:
+                    os.killpg(process.pid, 9)
+                    process.wait()
+        cls.server.shutdown()
+        cls.log.close()
+        with open(cls.log.name, errors="replace") as f:
+            log = f.read()
+        if log.strip():
+            print("--- the app's output\n" + log[-4000:], file=sys.stderr)
+        os.unlink(cls.log.name)
+        if cls.timings:
+            print("click to painted on sway: " + ", ".join("%.0f ms" % t for t in cls.timings) +
+                  " (first opening first)", file=sys.stderr)
+
+    def open_popup(self):
+        """Left-clicks the icon and waits for the page to be painted; returns
+        the popup's box."""
+        drain_reports()
+        start = time.monotonic()
+        click(*self.icon_centre)
+        found = wait_for(popup_on_screen, 30)
+        if not found:
+            Shot().save("sway-no-popup")
+            self.fail("no popup with the page after a click on the icon")
+        self.timings.append((time.monotonic() - start) * 1000)
+        return found[0]
+
+    def close_by_icon(self):
+        click(*self.icon_centre)
+        self.assertTrue(wait_for(lambda: not popup_on_screen(), 10), "a second click leaves the popup open")
+
+    def test_1_popup_opens_at_the_icon_focused_and_painted(self):
+        box = self.open_popup()
+        shot = Shot()
+        shot.save("sway-popup")
+        self.assertLessEqual(gap(box, self.icon), NEAR, "popup %s far from the icon %s" % (box, self.icon))
+        self.assertFalse(overlaps(box, self.icon), "popup %s covers the icon %s" % (box, self.icon))
+        bar = (0, self.bar[0], shot.width, self.bar[1])
+        self.assertFalse(overlaps(box, bar), "popup %s covers the bar %s" % (box, bar))
+        self.assertEqual(next_report("focus", body="true", timeout=10), "true")
+        self.close_by_icon()
+
+    def test_2_later_openings_and_a_second_click(self):
+        for _ in range(3):
+            self.open_popup()
+            self.close_by_icon()
+
+    def test_3_a_click_in_another_window_hides_it(self):
+        self.open_popup()
+        away = (shot_w := Shot().width) // 8, (self.bar[1] + 200 if self.side == "top" else self.bar[0] - 200)
+        self.assertLess(away[0], shot_w)
+        click(*away)
+        self.assertTrue(wait_for(lambda: not popup_on_screen(), 10), "the popup stays after a click elsewhere")
+
+    def test_4_right_click_shows_the_menu_beside_the_bar(self):
+        before = Shot()
+        click(*self.icon_centre, button="button3")
+        rows = (0, before.height)
+        menu = wait_for(lambda: changed_box(before, Shot(), rows), 10, 0.2)
+        Shot().save("sway-menu")
+        self.assertIsNotNone(menu, "no menu after a right click")
+        self.assertFalse(overlaps(menu, self.icon), "menu %s covers the icon %s" % (menu, self.icon))
+        bar = (0, self.bar[0], before.width, self.bar[1])
+        self.assertFalse(overlaps(menu, bar), "menu %s covers the bar" % (menu,))
+        self.assertLessEqual(gap(menu, self.icon), NEAR, "menu %s far from the icon %s" % (menu, self.icon))
+        # Dismissed by a click elsewhere, as a user would.
+        click(before.width // 8, before.height // 2)
+        self.assertTrue(wait_for(lambda: not changed_box(before, Shot(), (menu[1], menu[3])), 10),
+                        "the menu stays after a click elsewhere")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
