@@ -1,19 +1,20 @@
 #include "app/layer_placement.h"
 
+#include <algorithm>
+
 namespace tembrix {
 namespace {
 
-// Room kept for panels when deciding whether a popup of the asked height fits
-// on the output as it is: the compositor knows the panels' sizes, the client
-// does not, so a popup this close to the output's height is stretched over
-// the usable height instead, which never reaches under a panel.
+// Room left on the output for panels: the compositor knows their sizes, a
+// client does not (layer shell tells no work area), so a popup on a short
+// output is shrunk to the output's height less this.
 constexpr int kPanelAllowance = 64;
 
 }  // namespace
 
 LayerPlacement placeLayerSurface(std::optional<Point> click, int width, int height, const Rect& output) {
   LayerPlacement placement;
-  placement.height = height + kPanelAllowance > output.height ? 0 : height;
+  placement.height = std::max(1, std::min(height, output.height - kPanelAllowance));
   if (!click) {
     placement.rightCorner = true;
     return placement;

@@ -16,9 +16,7 @@ struct LayerPlacement {
   OutputEdge edge = OutputEdge::Top;  // the panel's edge, which the surface hangs from
   bool rightCorner = false;           // anchored to the right end of that edge instead of a margin
   int marginLeft = 0;                 // from the output's left edge to the surface
-  // The surface's height; 0 lets the compositor stretch it over the output's
-  // usable height (between the panel and the far edge).
-  int height = 0;
+  int height = 0;                     // the surface's height, shrunk to leave room for a panel
 };
 
 // click: where the icon was clicked, in the compositor's global coordinates,

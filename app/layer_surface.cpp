@@ -34,9 +34,8 @@ void setLayerKeyboard(GtkWindow* window, LayerKeyboard keyboard) {
 void applyLayerPlacement(GtkWindow* window, GdkMonitor* monitor, const LayerPlacement& placement) {
   gtk_layer_set_monitor(window, monitor);
   const bool top = placement.edge == OutputEdge::Top;
-  const bool stretch = placement.height == 0;
-  gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, top || stretch);
-  gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_BOTTOM, !top || stretch);
+  gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, top);
+  gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_BOTTOM, !top);
   gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, !placement.rightCorner);
   gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_RIGHT, placement.rightCorner);
   gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, placement.rightCorner ? 0 : placement.marginLeft);

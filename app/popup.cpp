@@ -81,10 +81,9 @@ void Popup::showAt(std::optional<Point> click, guint32 time) {
 void Popup::placeOnLayer(GdkDisplay* display) {
   GdkMonitor* monitor = monitorAt(display, anchor_);
   const LayerPlacement placement = placeLayerSurface(anchor_, width_, height_, monitorGeometry(monitor));
-  // Stretched over the usable height, the popup may be shorter than asked.
-  const int height = placement.height ? placement.height : -1;
-  gtk_widget_set_size_request(window_.get(), width_, height);
-  if (GtkWidget* child = content()) gtk_widget_set_size_request(child, width_, height);
+  // On a short output the popup is shorter than asked.
+  gtk_widget_set_size_request(window_.get(), width_, placement.height);
+  if (GtkWidget* child = content()) gtk_widget_set_size_request(child, width_, placement.height);
   applyLayerPlacement(window(), monitor, placement);
 }
 

@@ -13,9 +13,12 @@
 # the session bus lets any user in, so that swaybar (nobody) and the command
 # (the caller, usually root) meet on it. A headless sway has no input device:
 # a virtual pointer is held for the session so that `swaymsg seat - cursor`
-# moves and clicks a real seat pointer. The command gets WAYLAND_DISPLAY,
-# SWAYSOCK, DISPLAY (XWayland), DBUS_SESSION_BUS_ADDRESS, HOME, the XDG
-# folders, TEMBRIX_SHELL=sway and TEMBRIX_SHELL_PANEL.
+# moves and clicks a real seat pointer; a virtual keyboard likewise gives
+# the seat a keyboard, so that surfaces get the keyboard focus, and types
+# what the command writes to TEMBRIX_SHELL_KEYS. The command gets
+# WAYLAND_DISPLAY, SWAYSOCK, DISPLAY (XWayland), DBUS_SESSION_BUS_ADDRESS,
+# HOME, the XDG folders, TEMBRIX_SHELL=sway, TEMBRIX_SHELL_PANEL and
+# TEMBRIX_SHELL_KEYS.
 #
 # Everything runs inside a private /run and network namespace
 # (scripts/lan-test-services.sh); every process started here is ended by its
@@ -162,7 +165,7 @@ CONF
 
 start sway setpriv --reuid="$sway_user" --regid="$sway_group" --clear-groups \
   env HOME="$session/sway-home" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
-  WLR_HEADLESS_OUTPUTS=1 sway -c "$session/sway.conf"
+  WLR_HEADLESS_OUTPUTS=1 sway ${TEMBRIX_SWAY_DEBUG:+-d} -c "$session/sway.conf"
 sway_pid=$started
 
 wait_for 60 "sway's Wayland socket" test -S "$XDG_RUNTIME_DIR/wayland-1" -o -S "$XDG_RUNTIME_DIR/wayland-0"
@@ -177,14 +180,21 @@ wait_for 30 "XWayland's display" test -s "$session/sway-home/display"
 DISPLAY=$(head -n1 "$session/sway-home/display")
 export DISPLAY
 
-# The seat gets a pointer for as long as the session lasts.
-wayland-scanner client-header "$top/tests/shells/sway/virtual-pointer.xml" "$session/virtual-pointer-client.h"
-wayland-scanner private-code "$top/tests/shells/sway/virtual-pointer.xml" "$session/virtual-pointer.c"
+# The seat gets a pointer and a keyboard for as long as the session lasts;
+# key presses written to $TEMBRIX_SHELL_KEYS ("key CODE", Linux input codes)
+# reach the focused surface.
+wayland-scanner client-header "$top/tests/shells/sway/virtual-input.xml" "$session/virtual-input-client.h"
+wayland-scanner private-code "$top/tests/shells/sway/virtual-input.xml" "$session/virtual-input.c"
 # shellcheck disable=SC2046
-cc -O1 -o "$session/virtual-pointer" -I "$session" "$top/tests/shells/sway/virtual_pointer.c" \
-  "$session/virtual-pointer.c" $(pkg-config --cflags --libs wayland-client)
-start virtual-pointer "$session/virtual-pointer"
-wait_for 20 "the virtual pointer" grep -q ready "$session/logs/virtual-pointer.log"
+cc -O1 -o "$session/virtual-input" -I "$session" "$top/tests/shells/sway/virtual_input.c" \
+  "$session/virtual-input.c" $(pkg-config --cflags --libs wayland-client xkbcommon)
+export TEMBRIX_SHELL_KEYS="$session/keys"
+mkfifo "$TEMBRIX_SHELL_KEYS"
+# Held open here too, so that the helper never sees the end of its input.
+exec {keys_fd}<>"$TEMBRIX_SHELL_KEYS"
+setsid "$session/virtual-input" <"$TEMBRIX_SHELL_KEYS" >"$session/logs/virtual-input.log" 2>&1 &
+pids+=("$!")
+wait_for 20 "the virtual pointer and keyboard" grep -q ready "$session/logs/virtual-input.log"
 
 tray_host_registered() {
   gdbus call --session -d org.kde.StatusNotifierWatcher -o /StatusNotifierWatcher \

@@ -63,10 +63,12 @@ def drain_reports():
 
 
 class Shot:
-    """A screenshot of the whole layout (grim, as PPM)."""
+    """A screenshot of the whole layout, or of a region "x,y wxh" of it
+    (grim, as PPM)."""
 
-    def __init__(self):
-        data = subprocess.run(["grim", "-t", "ppm", "-"], check=True, capture_output=True).stdout
+    def __init__(self, region=None):
+        command = ["grim", "-t", "ppm"] + (["-g", region] if region else []) + ["-"]
+        data = subprocess.run(command, check=True, capture_output=True).stdout
         fields, rest = [], data
         while len(fields) < 4:
             rest = rest.lstrip()
@@ -127,18 +129,20 @@ def bar_rows(shot, side):
     return min(covered), max(covered) + 1
 
 
-def changed_box(before, after, rows):
-    """The bounding box of the pixels that differ inside ROWS (y0, y1)."""
+def changed_box(before, after, rows, columns=None):
+    """The bounding box of the pixels that differ inside ROWS (y0, y1) and
+    COLUMNS (x0, x1; default: all)."""
     xs, ys = [], []
     row_bytes = before.width * 3
+    x0, x1 = columns or (0, before.width)
     for y in range(*rows):
-        a = before.pixels[y * row_bytes:(y + 1) * row_bytes]
-        b = after.pixels[y * row_bytes:(y + 1) * row_bytes]
+        a = before.pixels[y * row_bytes + x0 * 3:y * row_bytes + x1 * 3]
+        b = after.pixels[y * row_bytes + x0 * 3:y * row_bytes + x1 * 3]
         if a == b:
             continue
-        first = next(i for i in range(row_bytes) if a[i] != b[i])
-        last = next(i for i in range(row_bytes - 1, -1, -1) if a[i] != b[i])
-        xs += [first // 3, last // 3 + 1]
+        first = next(i for i in range(len(a)) if a[i] != b[i])
+        last = next(i for i in range(len(a) - 1, -1, -1) if a[i] != b[i])
+        xs += [x0 + first // 3, x0 + last // 3 + 1]
         ys.append(y)
     if not xs:
         return None
@@ -156,6 +160,10 @@ def overlaps(a, b):
     return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
+def tree():
+    return subprocess.run(["swaymsg", "-t", "get_tree"], capture_output=True, text=True).stdout
+
+
 def sway(*command):
     subprocess.run(["swaymsg", *command], check=True, capture_output=True)
 
@@ -164,6 +172,12 @@ def click(x, y, button="button1"):
     sway("seat", "-", "cursor", "set", str(x), str(y))
     sway("seat", "-", "cursor", "press", button)
     sway("seat", "-", "cursor", "release", button)
+
+
+def press_key(code):
+    """Types one key (a Linux input event code) on the session's keyboard."""
+    with open(os.environ["TEMBRIX_SHELL_KEYS"], "w") as keys:
+        keys.write("key %d\n" % code)
 
 
 def wait_for(predicate, timeout, interval=0.05):
@@ -210,6 +224,11 @@ class Sway(unittest.TestCase):
         cls.other = subprocess.Popen(["xmessage", "-geometry", "300x200", "another window"],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                      start_new_session=True)
+        # Mapped and focused before the first click: a window that appears
+        # later takes the focus, and the popup rightly hides then.
+        if not wait_for(lambda: '"class": "Xmessage"' in tree(), 30, 0.2):
+            raise AssertionError("the other window did not appear")
+        time.sleep(0.5)
 
     @classmethod
     def tearDownClass(cls):
@@ -232,13 +251,23 @@ class Sway(unittest.TestCase):
             print("click to painted on sway: " + ", ".join("%.0f ms" % t for t in cls.timings) +
                   " (first opening first)", file=sys.stderr)
 
+    def page_beside_bar(self):
+        """Whether the page shows in the strip of the screen along the bar
+        (a small screenshot, so that the time to painted is measured finely)."""
+        width = self.before.width
+        y = self.bar[1] + 2 if self.side == "top" else self.bar[0] - 10
+        return bytes(PAGE) in Shot("0,%d %dx8" % (y, width)).pixels
+
     def open_popup(self):
         """Left-clicks the icon and waits for the page to be painted; returns
         the popup's box."""
         drain_reports()
+        sway("seat", "-", "cursor", "set", *map(str, self.icon_centre))
         start = time.monotonic()
-        click(*self.icon_centre)
-        found = wait_for(popup_on_screen, 30)
+        sway("seat", "-", "cursor", "press", "button1")
+        sway("seat", "-", "cursor", "release", "button1")
+        painted = wait_for(self.page_beside_bar, 30, 0.02)
+        found = popup_on_screen() if painted else None
         if not found:
             Shot().save("sway-no-popup")
             self.fail("no popup with the page after a click on the icon")
@@ -258,6 +287,9 @@ class Sway(unittest.TestCase):
         bar = (0, self.bar[0], shot.width, self.bar[1])
         self.assertFalse(overlaps(box, bar), "popup %s covers the bar %s" % (box, bar))
         self.assertEqual(next_report("focus", body="true", timeout=10), "true")
+        # The keyboard reaches the page.
+        press_key(30)
+        self.assertEqual(next_report("key", timeout=10), "a")
         self.close_by_icon()
 
     def test_2_later_openings_and_a_second_click(self):
@@ -273,11 +305,18 @@ class Sway(unittest.TestCase):
         self.assertTrue(wait_for(lambda: not popup_on_screen(), 10), "the popup stays after a click elsewhere")
 
     def test_4_right_click_shows_the_menu_beside_the_bar(self):
+        # The pointer rests on the icon before and after: only the menu differs.
+        sway("seat", "-", "cursor", "set", *map(str, self.icon_centre))
+        time.sleep(0.5)
         before = Shot()
+        before.save("sway-before-menu")
         click(*self.icon_centre, button="button3")
         rows = (0, before.height)
         menu = wait_for(lambda: changed_box(before, Shot(), rows), 10, 0.2)
-        Shot().save("sway-menu")
+        time.sleep(0.5)  # drawn in full
+        after = Shot()
+        after.save("sway-menu")
+        menu = changed_box(before, after, rows)
         self.assertIsNotNone(menu, "no menu after a right click")
         self.assertFalse(overlaps(menu, self.icon), "menu %s covers the icon %s" % (menu, self.icon))
         bar = (0, self.bar[0], before.width, self.bar[1])
@@ -285,8 +324,11 @@ class Sway(unittest.TestCase):
         self.assertLessEqual(gap(menu, self.icon), NEAR, "menu %s far from the icon %s" % (menu, self.icon))
         # Dismissed by a click elsewhere, as a user would.
         click(before.width // 8, before.height // 2)
-        self.assertTrue(wait_for(lambda: not changed_box(before, Shot(), (menu[1], menu[3])), 10),
-                        "the menu stays after a click elsewhere")
+        sway("seat", "-", "cursor", "set", *map(str, self.icon_centre))  # where it was before
+        gone = wait_for(lambda: not changed_box(before, Shot(), (menu[1], menu[3]), menu[::2]), 10)
+        if not gone:
+            Shot().save("sway-menu-stays")
+        self.assertTrue(gone, "the menu stays after a click elsewhere")
 
 
 if __name__ == "__main__":

@@ -38,10 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Margins count from the output that holds the icon, not the layout.
         LayerCase{"second output", Point{2000, 9}, {1920, 0, 1280, 1024}, {Top, false, 0, kHeight}},
         LayerCase{"output below another", Point{700, 1090}, {0, 1080, 1920, 1080}, {Top, false, 470, kHeight}},
-        // Too short for the popup and a panel: stretched over the usable height.
-        LayerCase{"short output", Point{1000, 9}, {0, 0, 1366, 768}, {Top, false, 770, 0}},
-        LayerCase{"just too short", Point{1000, 9}, {0, 0, 1280, kHeight + 63}, {Top, false, 770, 0}},
+        // Too short for the popup and a panel: shrunk, leaving room for the panel.
+        LayerCase{"short output", Point{1000, 9}, {0, 0, 1366, 768}, {Top, false, 770, 704}},
+        LayerCase{"just too short", Point{1000, 9}, {0, 0, 1280, kHeight + 63}, {Top, false, 770, kHeight - 1}},
         LayerCase{"just tall enough", Point{1000, 9}, {0, 0, 1280, kHeight + 64}, {Top, false, 770, kHeight}},
+        LayerCase{"bottom bar short output", Point{1000, 790}, {0, 0, 1280, 800}, {Bottom, false, 770, 736}},
         // No click known: the corner next to a top panel.
         LayerCase{"no click", std::nullopt, {0, 0, 1920, 1080}, {Top, true, 0, kHeight}}),
     [](const auto& info) {
