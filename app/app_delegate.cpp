@@ -2,6 +2,7 @@
 
 #include "app/autostart.h"
 #include "app/language.h"
+#include "app/layer_surface.h"
 #include "app/url_callback.h"
 #include "app/x11_time.h"
 #include "game/best_record.h"
@@ -148,7 +149,10 @@ void AppDelegate::detachToWindow() {
     game_->evaluate(kWindowModeOn);
     return;
   }
-  popover_->close();
+  // A layer-shell popup keeps the keyboard until the window has shown, so
+  // that the compositor hands it on to the window.
+  const bool closeLater = popover_->onLayerShell() && popover_->isShown();
+  if (!closeLater) popover_->close();
   popover_->setContent(nullptr);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -173,6 +177,27 @@ void AppDelegate::detachToWindow() {
   present(GTK_WINDOW(window), 0);
   game_->focus();
   game_->evaluate(kWindowModeOn);
+  if (closeLater) {
+    std::weak_ptr<bool> alive = alive_;
+    afterNextFrame(window, [this, alive] {
+      if (!alive.expired() && gameWindow_) popover_->close();
+    });
+    refocusWhenActive(GTK_WINDOW(window));
+  }
+}
+
+void AppDelegate::refocusWhenActive(GtkWindow* window) {
+  // The keyboard arrives after the page was focused: focus it anew then, or
+  // the page sees no keys until it is clicked.
+  g_signal_connect(window, "notify::is-active", G_CALLBACK(+[](GtkWindow* active, GParamSpec*, gpointer self) {
+                     if (!gtk_window_is_active(active)) return;
+                     g_signal_handlers_disconnect_by_data(active, self);
+                     auto* delegate = static_cast<AppDelegate*>(self);
+                     if (gtk_widget_get_toplevel(delegate->game_->widget()) != GTK_WIDGET(active)) return;
+                     gtk_window_set_focus(active, nullptr);
+                     delegate->game_->focus();
+                   }),
+                   this);
 }
 
 void AppDelegate::dropGameWindow() {
@@ -189,7 +214,21 @@ void AppDelegate::dropGameWindow() {
 
 void AppDelegate::attachToPopover(bool show) {
   if (!gameWindow_) return;
-  dropGameWindow();
+  // The other way round for a layer-shell popup: it takes the keyboard first,
+  // and the window goes once the popup has shown.
+  const bool dropLater = show && statusItem_ && popover_->onLayerShell();
+  std::shared_ptr<GtkWidget> leaving;
+  if (dropLater) {
+    GtkWidget* window = gameWindow_.release();
+    g_signal_handlers_disconnect_matched(window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+    gtk_container_remove(GTK_CONTAINER(window), game_->widget());
+    leaving.reset(window, [](GtkWidget* gone) {
+      gtk_widget_destroy(gone);
+      g_object_unref(gone);
+    });
+  } else {
+    dropGameWindow();
+  }
   gtk_widget_set_size_request(game_->widget(), kPopoverWidth, kPopoverHeight);
   popover_->setContent(game_->widget());
   game_->evaluate(kWindowModeOff);
@@ -197,6 +236,7 @@ void AppDelegate::attachToPopover(bool show) {
     popover_->showAt(std::nullopt, 0);
     game_->focus();
   }
+  if (leaving) afterNextFrame(GTK_WIDGET(popover_->window()), [leaving] {});
 }
 
 void AppDelegate::windowWillClose(GtkWidget* window) {

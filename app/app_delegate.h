@@ -64,6 +64,7 @@ class AppDelegate {
   void menuAction(MenuAction action);
   void present(GtkWindow* window, guint32 time);
   void dropGameWindow();
+  void refocusWhenActive(GtkWindow* window);
   void handOverCallbackUrl(const std::string& url);
 
   // Fields in the order the shell builds them.

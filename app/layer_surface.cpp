@@ -44,6 +44,24 @@ void applyLayerPlacement(GtkWindow* window, GdkMonitor* monitor, const LayerPlac
   gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_BOTTOM, 0);
 }
 
+void afterNextFrame(GtkWidget* window, std::function<void()> then) {
+  auto* pending = new std::function<void()>(std::move(then));
+  g_signal_connect_data(
+      window, "draw", G_CALLBACK(+[](GtkWidget* drawn, cairo_t*, gpointer data) {
+        g_signal_handlers_disconnect_by_data(drawn, data);
+        // The frame is committed when drawing ends: run afterwards.
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer data) {
+              (*static_cast<std::function<void()>*>(data))();
+              return G_SOURCE_REMOVE;
+            },
+            data, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+        return FALSE;
+      }),
+      pending, nullptr, GConnectFlags(0));
+}
+
 GdkMonitor* monitorAt(GdkDisplay* display, std::optional<Point> point) {
   GdkMonitor* monitor = point ? gdk_display_get_monitor_at_point(display, point->x, point->y) : nullptr;
   if (!monitor) monitor = gdk_display_get_primary_monitor(display);

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <optional>
 
 #include "app/layer_placement.h"
@@ -21,6 +22,11 @@ void initLayerSurface(GtkWindow* window, const char* name, LayerKeyboard keyboar
 void setLayerKeyboard(GtkWindow* window, LayerKeyboard keyboard);
 // Anchors the surface on `monitor` as `placement` says.
 void applyLayerPlacement(GtkWindow* window, GdkMonitor* monitor, const LayerPlacement& placement);
+
+// Runs `then` once `window` has drawn (and so committed) its next frame.
+// sway hands the keyboard from a layer surface to a window only in that
+// order: the window mapped first, the focused layer surface gone after.
+void afterNextFrame(GtkWidget* window, std::function<void()> then);
 
 // The output that holds the point, else the primary (or first) one.
 GdkMonitor* monitorAt(GdkDisplay* display, std::optional<Point> point);

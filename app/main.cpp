@@ -59,7 +59,14 @@ int main(int argc, char** argv) {
   session.waylandGlobals = tembrix::waylandGlobals();
   session.x11Display = g_getenv("DISPLAY") && *g_getenv("DISPLAY");
   if (const char* desktop = g_getenv("XDG_CURRENT_DESKTOP")) session.currentDesktop = desktop;
-  gdk_set_allowed_backends(tembrix::gdkBackends(tembrix::chooseDisplayBackend(session)));
+  const tembrix::DisplayBackend backend = tembrix::chooseDisplayBackend(session);
+  gdk_set_allowed_backends(tembrix::gdkBackends(backend));
+  if (backend == tembrix::DisplayBackend::Wayland) {
+    // WebKit's DMA-BUF renderer leaves the page blank once the view has moved
+    // from the detached window back into the layer-shell popup; the shared
+    // memory path paints after every move (and opens the popup faster).
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  }
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "tembrix: no graphical display (is DISPLAY set?); Tembrix runs on a desktop.\n");
     return 1;

@@ -28,7 +28,10 @@ Popup::Popup(int width, int height) : width_(width), height_(height), layer_(lay
   if (layer_) initLayerSurface(gtkWindow, "tembrix", LayerKeyboard::OnDemand);
   gtk_window_set_title(gtkWindow, "Tembrix");
   gtk_window_set_decorated(gtkWindow, FALSE);
-  gtk_window_set_resizable(gtkWindow, FALSE);
+  // A layer surface takes the window's size, which the geometry hints fix
+  // at each showing; a window that is not resizable would take its
+  // content's natural size instead (the detached window's, after an attach).
+  gtk_window_set_resizable(gtkWindow, layer_);
   gtk_window_set_skip_taskbar_hint(gtkWindow, TRUE);
   gtk_window_set_skip_pager_hint(gtkWindow, TRUE);
   gtk_window_set_keep_above(gtkWindow, TRUE);
@@ -81,9 +84,16 @@ void Popup::showAt(std::optional<Point> click, guint32 time) {
 void Popup::placeOnLayer(GdkDisplay* display) {
   GdkMonitor* monitor = monitorAt(display, anchor_);
   const LayerPlacement placement = placeLayerSurface(anchor_, width_, height_, monitorGeometry(monitor));
-  // On a short output the popup is shorter than asked.
+  // On a short output the popup is shorter than asked; and never larger than
+  // asked, whatever size the content had in the detached window.
   gtk_widget_set_size_request(window_.get(), width_, placement.height);
   if (GtkWidget* child = content()) gtk_widget_set_size_request(child, width_, placement.height);
+  GdkGeometry size{};
+  size.min_width = size.max_width = width_;
+  size.min_height = size.max_height = placement.height;
+  gtk_window_set_geometry_hints(window(), nullptr, &size,
+                                static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  gtk_window_resize(window(), width_, placement.height);
   applyLayerPlacement(window(), monitor, placement);
 }
 

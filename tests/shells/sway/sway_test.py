@@ -89,7 +89,7 @@ class Shot:
         target = bytes(colour)
         xs, ys, count = [], [], 0
         row_bytes = self.width * 3
-        for y in range(0, self.height, 2):
+        for y in range(self.height):
             row = self.pixels[y * row_bytes:(y + 1) * row_bytes]
             first = row.find(target)
             while first >= 0 and first % 3:
@@ -103,7 +103,7 @@ class Shot:
             ys.append(y)
         if not ys:
             return None
-        box = (min(xs), min(ys), max(xs), max(ys) + 2)
+        box = (min(xs), min(ys), max(xs), max(ys) + 1)
         for y in range(box[1], box[3]):
             for x in range(box[0], box[2], 4):
                 count += self.at(x, min(y, self.height - 1)) == colour
@@ -156,12 +156,44 @@ def gap(a, b):
     return max(dx, dy)
 
 
+def same_box(a, b, slack=2):
+    """Equal boxes, give or take a pixel or two."""
+    return a is not None and all(abs(p - q) <= slack for p, q in zip(a, b))
+
+
 def overlaps(a, b):
     return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
 def tree():
     return subprocess.run(["swaymsg", "-t", "get_tree"], capture_output=True, text=True).stdout
+
+
+def game_window():
+    """The box of the detached game window in sway's tree, or None."""
+    def find(node):
+        if node.get("name") == "Tembrix" and node.get("type") in ("con", "floating_con"):
+            r = node["rect"]
+            return r["x"], r["y"], r["x"] + r["width"], r["y"] + r["height"]
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            found = find(child)
+            if found:
+                return found
+        return None
+    text = tree()
+    return find(json.loads(text)) if text else None
+
+
+def focused_name():
+    def find(node):
+        if node.get("focused"):
+            return node.get("name")
+        for child in node.get("nodes", []) + node.get("floating_nodes", []):
+            found = find(child)
+            if found:
+                return found
+        return None
+    return find(json.loads(tree()))
 
 
 def sway(*command):
@@ -246,6 +278,10 @@ class Sway(unittest.TestCase):
             log = f.read()
         if log.strip():
             print("--- the app's output\n" + log[-4000:], file=sys.stderr)
+        if ARTIFACTS:
+            os.makedirs(ARTIFACTS, exist_ok=True)
+            with open(os.path.join(ARTIFACTS, "app.log"), "w") as f:
+                f.write(log)
         os.unlink(cls.log.name)
         if cls.timings:
             print("click to painted on sway: " + ", ".join("%.0f ms" % t for t in cls.timings) +
@@ -329,6 +365,29 @@ class Sway(unittest.TestCase):
         if not gone:
             Shot().save("sway-menu-stays")
         self.assertTrue(gone, "the menu stays after a click elsewhere")
+
+    def test_5_the_game_moves_into_a_window_and_back(self):
+        popup = self.open_popup()
+        self.assertEqual(next_report("focus", body="true", timeout=10), "true")
+        click(popup[0] + 20, popup[1] + 20)  # the page's detach square
+        self.assertEqual(next_report("mode", timeout=10), "true")
+        window = wait_for(lambda: game_window(), 10)
+        self.assertIsNotNone(window, "no game window in sway's tree")
+        # The page fills the window (a tile of sway's), and nothing else shows it.
+        self.assertTrue(wait_for(lambda: same_box((popup_on_screen() or [None])[0], window), 10),
+                        "the window %s does not show the page alone (%s)" % (window, popup_on_screen()))
+        press_key(30)
+        self.assertEqual(next_report("key", body="a", timeout=10), "a", "the keyboard does not reach the window")
+        click(window[0] + 20, window[1] + 20)  # back into the popup, shown at the icon
+        self.assertEqual(next_report("mode", timeout=10), "false")
+        self.assertTrue(wait_for(lambda: not game_window(), 10), "the game window stays")
+        self.assertTrue(wait_for(self.page_beside_bar, 10), "the popup does not show after the attach")
+        # Where and as large as before, whatever size the window had.
+        box = popup_on_screen()[0]
+        self.assertTrue(same_box(box, popup), "popup at %s after the attach, %s before" % (box, popup))
+        press_key(30)
+        self.assertEqual(next_report("key", body="a", timeout=10), "a", "the keyboard does not reach the popup")
+        self.close_by_icon()
 
 
 if __name__ == "__main__":
