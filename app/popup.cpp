@@ -23,8 +23,8 @@ Popup::Popup(int width, int height) : width_(width), height_(height), layer_(lay
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   window_ = GObjectPtr<GtkWidget>(GTK_WIDGET(g_object_ref_sink(window)));
   GtkWindow* gtkWindow = GTK_WINDOW(window);
-  // The keyboard comes with the first click into the popup, and goes when
-  // another surface is clicked: that loss hides the popup as on X11.
+  // Keyboard on demand: the compositor gives it when the popup maps and takes
+  // it when another window is clicked; that loss hides the popup as on X11.
   if (layer_) initLayerSurface(gtkWindow, "tembrix", LayerKeyboard::OnDemand);
   gtk_window_set_title(gtkWindow, "Tembrix");
   gtk_window_set_decorated(gtkWindow, FALSE);

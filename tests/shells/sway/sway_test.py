@@ -184,18 +184,6 @@ def game_window():
     return find(json.loads(text)) if text else None
 
 
-def focused_name():
-    def find(node):
-        if node.get("focused"):
-            return node.get("name")
-        for child in node.get("nodes", []) + node.get("floating_nodes", []):
-            found = find(child)
-            if found:
-                return found
-        return None
-    return find(json.loads(tree()))
-
-
 def sway(*command):
     subprocess.run(["swaymsg", *command], check=True, capture_output=True)
 
@@ -335,9 +323,8 @@ class Sway(unittest.TestCase):
 
     def test_3_a_click_in_another_window_hides_it(self):
         self.open_popup()
-        away = (shot_w := Shot().width) // 8, (self.bar[1] + 200 if self.side == "top" else self.bar[0] - 200)
-        self.assertLess(away[0], shot_w)
-        click(*away)
+        # Inside the other window, well left of the popup.
+        click(self.before.width // 8, self.before.height // 2)
         self.assertTrue(wait_for(lambda: not popup_on_screen(), 10), "the popup stays after a click elsewhere")
 
     def test_4_right_click_shows_the_menu_beside_the_bar(self):
