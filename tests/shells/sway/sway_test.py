@@ -376,6 +376,18 @@ class Sway(unittest.TestCase):
         self.assertEqual(next_report("key", body="a", timeout=10), "a", "the keyboard does not reach the popup")
         self.close_by_icon()
 
+    # A start with no arguments while the app runs shows the game. That start
+    # path is built on another branch; remove this skip once it is merged.
+    @unittest.skip("a second start does not show the game on this branch yet")
+    def test_6_a_second_start_presents_the_game(self):
+        drain_reports()
+        second = subprocess.run([BINARY], env=self.env, timeout=60, capture_output=True)
+        self.assertEqual(second.returncode, 0)
+        self.assertTrue(wait_for(self.page_beside_bar, 30), "a second start shows no game")
+        self.assertLessEqual(gap(popup_on_screen()[0], self.icon), NEAR)
+        self.assertEqual(next_report("focus", body="true", timeout=10), "true")
+        self.close_by_icon()
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
