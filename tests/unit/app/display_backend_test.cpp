@@ -26,6 +26,9 @@ struct BackendCase {
   DisplayBackend expected;
 };
 
+// Named by the case in test lists, not by its bytes.
+void PrintTo(const BackendCase& c, std::ostream* os) { *os << c.what; }
+
 class Backend : public testing::TestWithParam<BackendCase> {};
 
 TEST_P(Backend, FollowsWhereThePopupCanBePlaced) {

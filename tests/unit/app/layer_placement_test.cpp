@@ -15,6 +15,9 @@ struct LayerCase {
   LayerPlacement expected;
 };
 
+// Named by the case in test lists, not by its bytes.
+void PrintTo(const LayerCase& c, std::ostream* os) { *os << c.what; }
+
 class LayerPopup : public testing::TestWithParam<LayerCase> {};
 
 TEST_P(LayerPopup, HangsFromThePanelAtTheIcon) {
