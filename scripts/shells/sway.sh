@@ -7,6 +7,8 @@
 # Shaped by the environment (optional):
 #   TEMBRIX_SHELL_SCREEN  the output's size, WxH (default 1280x800)
 #   TEMBRIX_SHELL_PANEL   top or bottom: where swaybar sits (default top)
+#   TEMBRIX_SWAY_DEBUG    1: sway logs at debug level (logs/sway.log)
+#   TEMBRIX_SHELL_ARTIFACTS  folder that receives the session's logs at exit
 #
 # sway refuses to run as root, so it runs as the user nobody; the session's
 # runtime folder (with sway's Wayland and IPC sockets) belongs to nobody, and
