@@ -1,10 +1,12 @@
 #include "app/app_delegate.h"
 
+#include <syslog.h>
+
 #include "app/autostart.h"
 #include "app/language.h"
 #include "app/layer_surface.h"
+#include "app/present_window.h"
 #include "app/url_callback.h"
-#include "app/x11_time.h"
 #include "game/best_record.h"
 #include "game/uri_launcher.h"
 #include "update/update_decision.h"
@@ -14,8 +16,6 @@
 namespace tembrix {
 namespace {
 
-constexpr int kPopoverWidth = 460;
-constexpr int kPopoverHeight = 760;
 constexpr int kWindowWidth = 560;
 constexpr int kWindowHeight = 780;
 constexpr int kWindowMinWidth = 460;
@@ -23,17 +23,22 @@ constexpr int kWindowMinHeight = 560;
 
 constexpr const char* kWindowModeOn = "window.__setWindowMode && window.__setWindowMode(true)";
 constexpr const char* kWindowModeOff = "window.__setWindowMode && window.__setWindowMode(false)";
+// Read by the page when it hears that it is in the window: whether its
+// "attach" can take it back to the popup (not while the window is the app).
+constexpr const char* kCanAttach = "window.__canAttach = true";
+constexpr const char* kCannotAttach = "window.__canAttach = false";
 constexpr const char* kResetSnippet =
     "try { localStorage.removeItem('tembrix-best'); } catch(e){} location.reload();";
 constexpr const char* kLaunchAtLoginConfigured = "launchAtLoginConfigured";
 
 }  // namespace
 
-AppDelegate::AppDelegate(GtkApplication* application, DefaultsStore& defaults)
-    : popover_(std::make_unique<Popup>(kPopoverWidth, kPopoverHeight)),
+AppDelegate::AppDelegate(GtkApplication* application, DefaultsStore& defaults, bool startedAtLogin)
+    : popover_(std::make_unique<Popup>(kPopupSize)),
       application_(application),
       defaults_(defaults),
-      menuPopup_([this](MenuAction action) { menuAction(action); }) {
+      menuPopup_([this](MenuAction action) { menuAction(action); }),
+      startedAtLogin_(startedAtLogin) {
   game_ = std::make_shared<GameView>(defaults_, appearance_);
 }
 
@@ -44,21 +49,30 @@ AppDelegate::~AppDelegate() {
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
+  mode_ = std::make_unique<ShellModeDriver>(startedAtLogin_, [this](ShellMode mode) { modeChanged(mode); });
   GObjectPtr<GDBusConnection> bus;
   if (GApplication* app = G_APPLICATION(application_)) bus = retain(g_application_get_dbus_connection(app));
   if (!bus) bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   TrayIcon::Callbacks clicks;
-  clicks.activate = [this](std::optional<Point> at, guint32 time) { statusClicked(at, time); };
+  clicks.activate = [this](std::optional<Rect> icon, guint32 time) { statusClicked(icon, time); };
   clicks.contextMenu = [this](std::optional<Point> at, guint32 time) { statusContextMenu(at, time); };
+  clicks.activationToken = [this](const std::string& token) { clickToken_ = token; };
+  clicks.hostsChanged = [this](const TrayHosts& hosts) { mode_->hostsChanged(hosts); };
   statusItem_ = std::make_unique<TrayIcon>(
       bus.get(), [this] { return statusMenuEntries(); },
       [this](MenuAction action) { menuAction(action); }, std::move(clicks));
 
   game_->loadViewIfNeeded();
+  // The popup and the window give the game its size: a minimum of the view's
+  // own would keep the popup from fitting a short screen and the window from
+  // its smaller minimum.
+  gtk_widget_set_size_request(game_->widget(), -1, -1);
   std::weak_ptr<bool> alive = alive_;
   game_->onPageLoaded = [this, alive] {
-    if (alive.expired() || !pendingCallbackUrl_) return;
-    handOverCallbackUrl(*std::exchange(pendingCallbackUrl_, std::nullopt));
+    if (alive.expired()) return;
+    // A page reloaded in the window that is the app would offer to attach.
+    if (gameWindow_ && windowIsTheApp()) tellPageItIsInTheWindow();
+    if (pendingCallbackUrl_) handOverCallbackUrl(*std::exchange(pendingCallbackUrl_, std::nullopt), {});
   };
 
   popover_->setContent(game_->widget());
@@ -75,20 +89,79 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (!alive.expired()) attachToPopover(true);
   };
 
-  if (!defaults_.boolForKey(kLaunchAtLoginConfigured)) {
-    setLaunchAtLogin(true);
-    defaults_.setBool(kLaunchAtLoginConfigured, true);
+  // What is known already; the rest comes as the session answers. The login
+  // item is registered once a tray shows the icon (modeChanged).
+  mode_->hostsChanged(statusItem_->hosts());
+}
+
+void AppDelegate::registerLoginItemOnFirstRun() {
+  if (defaults_.boolForKey(kLaunchAtLoginConfigured)) return;
+  setLaunchAtLogin(true);
+  defaults_.setBool(kLaunchAtLoginConfigured, true);
+}
+
+void AppDelegate::modeChanged(ShellMode mode) {
+  switch (mode) {
+    case ShellMode::Deciding:
+      return;
+    case ShellMode::Tray:
+      // A start into the tray shows no window: end the launcher's startup
+      // sequence (its busy cursor) here.
+      gdk_notify_startup_complete();
+      registerLoginItemOnFirstRun();
+      if (gameWindow_) tellPageItIsInTheWindow();  // it can go back to the popup now
+      break;
+    case ShellMode::Windowed:
+      if (gameWindow_) {
+        tellPageItIsInTheWindow();
+      } else {
+        detachToWindow();
+      }
+      break;
+    case ShellMode::Quit:
+      syslog(LOG_USER | LOG_NOTICE, "%s", "Tembrix: no system tray within 15 seconds of login; not starting");
+      quit();
+      return;
+  }
+  if (presentWhenDecided_) presentGame(0, *std::exchange(presentWhenDecided_, std::nullopt));
+}
+
+void AppDelegate::tellPageItIsInTheWindow() {
+  game_->evaluate(windowIsTheApp() ? kCannotAttach : kCanAttach);
+  game_->evaluate(kWindowModeOn);
+}
+
+void AppDelegate::startedAgain(const StartArguments& start, const std::string& activationToken) {
+  if (!start.urls.empty()) {
+    openURLs(start.urls, activationToken);
+  } else if (!start.atLogin) {
+    presentGame(0, activationToken);
   }
 }
 
-void AppDelegate::present(GtkWindow* window, guint32 time) {
-  gtk_widget_realize(GTK_WIDGET(window));
-  gtk_window_present_with_time(window, time ? time : presentationTime(GTK_WIDGET(window)));
+void AppDelegate::presentGame(guint32 time, const std::string& activationToken) {
+  if (mode() == ShellMode::Deciding) {
+    presentWhenDecided_ = activationToken;
+    mode_->userAskedForGame();
+    return;
+  }
+  if (mode() == ShellMode::Quit) return;
+  if (gameWindow_) {
+    presentWindow(gameWindow(), time, activationToken);
+  } else if (popover_->isShown()) {
+    presentWindow(popover_->window(), time, activationToken);
+  } else {
+    popover_->showAt(std::nullopt, time, activationToken);
+  }
+  game_->focus();
 }
 
-void AppDelegate::statusClicked(std::optional<Point> at, guint32 time) {
+void AppDelegate::openGame() { presentGame(0, std::exchange(clickToken_, {})); }
+
+void AppDelegate::statusClicked(std::optional<Rect> icon, guint32 time) {
+  const std::string token = std::exchange(clickToken_, {});
   if (gameWindow_) {
-    present(gameWindow(), time);
+    presentWindow(gameWindow(), time, token);
     game_->focus();
     return;
   }
@@ -99,14 +172,14 @@ void AppDelegate::statusClicked(std::optional<Point> at, guint32 time) {
   // The click on the icon took the focus from the open popup, which has
   // already hidden itself: this click closed it.
   if (popover_->justClosedByFocusLoss()) return;
-  popover_->showAt(at, time);
+  popover_->showAt(icon, time, token);
   game_->focus();
 }
 
 void AppDelegate::statusContextMenu(std::optional<Point> at, guint32) {
   int x = 0;
   int y = 0;
-  if (at && (at->x != 0 || at->y != 0)) {
+  if (at) {
     x = at->x;
     y = at->y;
   } else if (GdkDisplay* display = gdk_display_get_default()) {
@@ -125,6 +198,7 @@ std::vector<MenuEntry> AppDelegate::statusMenuEntries() const {
 void AppDelegate::menuAction(MenuAction action) {
   switch (action) {
     case MenuAction::None: break;
+    case MenuAction::OpenGame: openGame(); break;
     case MenuAction::OpenUpdate: openUpdate(); break;
     case MenuAction::ManualUpdateCheck: manualUpdateCheck(); break;
     case MenuAction::ToggleLaunchAtLogin: toggleLaunchAtLogin(); break;
@@ -134,7 +208,9 @@ void AppDelegate::menuAction(MenuAction action) {
 }
 
 void AppDelegate::closeGame() {
-  if (gameWindow_) {
+  if (gameWindow_ && windowIsTheApp()) {
+    quit();  // closing the window that is the app
+  } else if (gameWindow_) {
     attachToPopover(false);
   } else {
     popover_->close();
@@ -144,9 +220,9 @@ void AppDelegate::closeGame() {
 void AppDelegate::detachToWindow() {
   if (gameWindow_) {
     // Already in its own window: bring it forward and tell the page again.
-    present(gameWindow(), 0);
+    presentWindow(gameWindow(), 0);
     game_->focus();
-    game_->evaluate(kWindowModeOn);
+    tellPageItIsInTheWindow();
     return;
   }
   // A layer-shell popup keeps the keyboard until the window has shown, so
@@ -158,6 +234,7 @@ void AppDelegate::detachToWindow() {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gameWindow_ = GObjectPtr<GtkWidget>(GTK_WIDGET(g_object_ref_sink(window)));
   gtk_window_set_title(GTK_WINDOW(window), "Tembrix");
+  gtk_window_set_role(GTK_WINDOW(window), "tembrix-game");
   gtk_window_set_default_size(GTK_WINDOW(window), kWindowWidth, kWindowHeight);
   GdkGeometry minimum{};
   minimum.min_width = kWindowMinWidth;
@@ -169,14 +246,12 @@ void AppDelegate::detachToWindow() {
                      return FALSE;
                    }),
                    this);
-  // The popup's minimum size must not carry over into the window.
-  gtk_widget_set_size_request(game_->widget(), -1, -1);
   gtk_container_add(GTK_CONTAINER(window), game_->widget());
+  gtk_widget_show(game_->widget());
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
-  gtk_widget_show_all(window);
-  present(GTK_WINDOW(window), 0);
+  presentWindow(GTK_WINDOW(window), 0);
   game_->focus();
-  game_->evaluate(kWindowModeOn);
+  tellPageItIsInTheWindow();
   if (closeLater) {
     std::weak_ptr<bool> alive = alive_;
     afterNextFrame(window, [this, alive] {
@@ -213,7 +288,8 @@ void AppDelegate::dropGameWindow() {
 }
 
 void AppDelegate::attachToPopover(bool show) {
-  if (!gameWindow_) return;
+  // Without a tray there is no popup to go back to: the game stays.
+  if (!gameWindow_ || windowIsTheApp()) return;
   // The other way round for a layer-shell popup: it takes the keyboard first,
   // and the window goes once the popup has shown.
   const bool dropLater = show && statusItem_ && popover_->onLayerShell();
@@ -229,7 +305,6 @@ void AppDelegate::attachToPopover(bool show) {
   } else {
     dropGameWindow();
   }
-  gtk_widget_set_size_request(game_->widget(), kPopoverWidth, kPopoverHeight);
   popover_->setContent(game_->widget());
   game_->evaluate(kWindowModeOff);
   if (show && statusItem_) {
@@ -244,31 +319,34 @@ void AppDelegate::windowWillClose(GtkWidget* window) {
   g_signal_handlers_disconnect_matched(window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
   gtk_container_remove(GTK_CONTAINER(window), game_->widget());
   gameWindow_.reset();  // GTK destroys the window itself after this handler
-  gtk_widget_set_size_request(game_->widget(), kPopoverWidth, kPopoverHeight);
   popover_->setContent(game_->widget());
+  if (windowIsTheApp()) {
+    quit();  // the window was the app
+    return;
+  }
   game_->evaluate(kWindowModeOff);
 }
 
 void AppDelegate::popoverDidShow() { game_->focus(); }
 
-void AppDelegate::openURLs(const std::vector<std::string>& urls) {
+void AppDelegate::openURLs(const std::vector<std::string>& urls, const std::string& activationToken) {
   auto url = chooseCallbackUrl(urls);
   if (!url) return;
   if (!game_->pageLoaded()) {
     pendingCallbackUrl_ = std::move(*url);  // the latest one wins
     return;
   }
-  handOverCallbackUrl(*url);
+  handOverCallbackUrl(*url, activationToken);
 }
 
-void AppDelegate::handOverCallbackUrl(const std::string& url) {
+void AppDelegate::handOverCallbackUrl(const std::string& url, const std::string& activationToken) {
   game_->evaluate(authCallbackScript(url));
   if (gameWindow_) {
-    present(gameWindow(), 0);
+    presentWindow(gameWindow(), 0, activationToken);
   } else if (statusItem_ && !popover_->isShown()) {
-    popover_->showAt(std::nullopt, 0);
+    popover_->showAt(std::nullopt, 0, activationToken);
   } else if (popover_->isShown()) {
-    present(popover_->window(), 0);
+    presentWindow(popover_->window(), 0, activationToken);
   }
   game_->focus();
 }

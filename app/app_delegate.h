@@ -1,5 +1,6 @@
 // The application shell: the tray icon, the popup and the detached window
-// that hold the one game view, the status menu and its actions.
+// that hold the one game view, the status menu and its actions. With no tray
+// in the session, the detached window is the app.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "app/popup.h"
+#include "app/shell_mode_driver.h"
+#include "app/start_arguments.h"
 #include "app/tray/menu_popup.h"
 #include "app/tray/tray_icon.h"
 #include "common/glib_ptr.h"
@@ -22,7 +25,8 @@ namespace tembrix {
 
 class AppDelegate {
  public:
-  AppDelegate(GtkApplication* application, DefaultsStore& defaults);
+  // `startedAtLogin`: started by the login item, which waits for a panel.
+  AppDelegate(GtkApplication* application, DefaultsStore& defaults, bool startedAtLogin = false);
   ~AppDelegate();
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
@@ -31,13 +35,17 @@ class AppDelegate {
   void applicationDidFinishLaunching();
 
   // URLs handed to the app (its own start or a second start).
-  void openURLs(const std::vector<std::string>& urls);
+  void openURLs(const std::vector<std::string>& urls, const std::string& activationToken = {});
+  // A further start of the program while this one runs, with its activation
+  // token (or startup id) when the launcher gave one.
+  void startedAgain(const StartArguments& start, const std::string& activationToken);
 
-  // Tray icon clicks.
-  void statusClicked(std::optional<Point> at, guint32 time);
+  // Tray icon clicks, the icon in GDK coordinates.
+  void statusClicked(std::optional<Rect> icon, guint32 time);
   void statusContextMenu(std::optional<Point> at, guint32 time);
 
   // Status menu actions.
+  void openGame();
   void manualUpdateCheck();
   void openUpdate();
   void toggleLaunchAtLogin();
@@ -49,6 +57,7 @@ class AppDelegate {
   Popup& popover() const { return *popover_; }
   GtkWindow* gameWindow() const { return gameWindow_ ? GTK_WINDOW(gameWindow_.get()) : nullptr; }
   TrayIcon* statusItem() const { return statusItem_.get(); }
+  ShellMode mode() const { return mode_ ? mode_->mode() : ShellMode::Deciding; }
   const std::optional<std::string>& updateVersion() const { return updateVersion_; }
   std::vector<MenuEntry> statusMenuEntries() const;
 
@@ -61,11 +70,15 @@ class AppDelegate {
   void checkForUpdates(bool manual);
   void notify(const std::string& title, const std::string& text, bool offerDownload);
   void setLaunchAtLogin(bool on);
+  void registerLoginItemOnFirstRun();
   void menuAction(MenuAction action);
-  void present(GtkWindow* window, guint32 time);
+  void presentGame(guint32 time, const std::string& activationToken);
+  void modeChanged(ShellMode mode);
+  void tellPageItIsInTheWindow();
+  bool windowIsTheApp() const { return mode() == ShellMode::Windowed; }
   void dropGameWindow();
   void refocusWhenActive(GtkWindow* window);
-  void handOverCallbackUrl(const std::string& url);
+  void handOverCallbackUrl(const std::string& url, const std::string& activationToken);
 
   // Fields in the order the shell builds them.
   std::unique_ptr<TrayIcon> statusItem_;
@@ -81,6 +94,13 @@ class AppDelegate {
   AppearanceSetter appearance_;
   MenuPopup menuPopup_;
   std::unique_ptr<FeedFetcher> updateFetcher_;
+  // Tray or window: decided from the session's trays.
+  bool startedAtLogin_;
+  std::unique_ptr<ShellModeDriver> mode_;
+  // A second start that came before the mode was decided, shown once it is.
+  std::optional<std::string> presentWhenDecided_;
+  // The tray host's activation token for the window its next click shows.
+  std::string clickToken_;
   // A sign-in URL that came before the page had loaded, handed over once it has.
   std::optional<std::string> pendingCallbackUrl_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -82,8 +82,9 @@ std::string autostartEntryText(const std::filesystem::path& binary) {
                         "Browser games in the tray");
   // set_string adds the key-file escaping (a backslash becomes two) on top
   // of the Exec quoting, as the desktop entry format wants.
-  g_key_file_set_string(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_EXEC,
-                        execArgument(binary.string()).c_str());
+  // --autostart: a start at login waits for the panel to come up.
+  const std::string exec = execArgument(binary.string()) + " --autostart";
+  g_key_file_set_string(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_EXEC, exec.c_str());
   g_key_file_set_string(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_ICON, "tembrix");
   g_key_file_set_boolean(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_TERMINAL, FALSE);
   g_key_file_set_boolean(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_STARTUP_NOTIFY, FALSE);

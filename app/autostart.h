@@ -24,7 +24,7 @@ AutostartEntry defaultAutostartEntry();
 // X-GNOME-Autostart-enabled.
 bool autostartContentsEnabled(const std::optional<std::string>& contents);
 
-// The desktop entry text that starts `binary` at login.
+// The desktop entry text that starts `binary` at login, with --autostart.
 std::string autostartEntryText(const std::filesystem::path& binary);
 
 // The program path as one argument of an Exec line: quoted and escaped when it

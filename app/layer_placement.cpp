@@ -3,28 +3,49 @@
 #include <algorithm>
 
 namespace tembrix {
-namespace {
 
-// Room left on the output for panels: the compositor knows their sizes, a
-// client does not (layer shell tells no work area), so a popup on a short
-// output is shrunk to the output's height less this.
-constexpr int kPanelAllowance = 64;
-
-}  // namespace
-
-LayerPlacement placeLayerSurface(std::optional<Point> click, int width, int height, const Rect& output) {
-  LayerPlacement placement;
-  placement.height = std::max(1, std::min(height, output.height - kPanelAllowance));
-  if (!click) {
-    placement.rightCorner = true;
-    return placement;
+Rect layerWorkArea(const Rect& monitor, const Rect& gdkWorkArea, const std::optional<Rect>& icon) {
+  const bool real = gdkWorkArea.width > 0 && gdkWorkArea.height > 0 && gdkWorkArea != monitor;
+  if (real) return gdkWorkArea;
+  if (!icon) return monitor;
+  const int strip = std::min(kLayerPanelAllowance, monitor.height / 2);
+  const int iconCentre = icon->y + icon->height / 2;
+  if (iconCentre - monitor.y < monitor.height / 2) {
+    return {monitor.x, monitor.y + strip, monitor.width, monitor.height - strip};
   }
-  const bool upperHalf = click->y - output.y < output.height / 2;
-  placement.edge = upperHalf ? OutputEdge::Top : OutputEdge::Bottom;
-  // Horizontally as any popup: centred on the click, kept on the output.
-  const Point corner = placePopup(*click, width, 1, output);
-  placement.marginLeft = corner.x - output.x;
-  return placement;
+  return {monitor.x, monitor.y, monitor.width, monitor.height - strip};
+}
+
+LayerAnchors layerAnchors(const PopupGeometry& geometry, const Rect& workArea) {
+  const Rect& frame = geometry.frame;
+  LayerAnchors anchors;
+  switch (geometry.panelEdge) {
+    case ScreenEdge::Top:
+    case ScreenEdge::Bottom:
+      anchors.left = true;
+      anchors.marginLeft = frame.x - workArea.x;
+      if (geometry.panelEdge == ScreenEdge::Top) {
+        anchors.top = true;
+        anchors.marginTop = frame.y - workArea.y;
+      } else {
+        anchors.bottom = true;
+        anchors.marginBottom = workArea.bottom() - frame.bottom();
+      }
+      break;
+    case ScreenEdge::Left:
+    case ScreenEdge::Right:
+      anchors.top = true;
+      anchors.marginTop = frame.y - workArea.y;
+      if (geometry.panelEdge == ScreenEdge::Left) {
+        anchors.left = true;
+        anchors.marginLeft = frame.x - workArea.x;
+      } else {
+        anchors.right = true;
+        anchors.marginRight = workArea.right() - frame.right();
+      }
+      break;
+  }
+  return anchors;
 }
 
 }  // namespace tembrix

@@ -1,7 +1,8 @@
-// Where a layer-shell surface goes for a click on the tray icon. Layer
-// surfaces are placed per output by anchors and margins; the compositor keeps
-// them clear of the panels' exclusive zones, so anchoring to the panel's edge
-// puts the popup right beside the panel.
+// Turns the popup's placement into what a layer-shell surface is placed by:
+// anchors to edges of its output and margins from them. The compositor
+// counts those margins from the area the panels leave free and tells its
+// clients nothing about that area, so the frame is hung from the panel's
+// edge: the surface then sits right beside the panel, whatever its size.
 #pragma once
 
 #include <optional>
@@ -10,18 +11,30 @@
 
 namespace tembrix {
 
-enum class OutputEdge { Top, Bottom };
-
-struct LayerPlacement {
-  OutputEdge edge = OutputEdge::Top;  // the panel's edge, which the surface hangs from
-  bool rightCorner = false;           // anchored to the right end of that edge instead of a margin
-  int marginLeft = 0;                 // from the output's left edge to the surface
-  int height = 0;                     // the surface's height, shrunk to leave room for a panel
+struct LayerAnchors {
+  bool top = false;
+  bool bottom = false;
+  bool left = false;
+  bool right = false;
+  int marginTop = 0;
+  int marginBottom = 0;
+  int marginLeft = 0;
+  int marginRight = 0;
+  bool operator==(const LayerAnchors&) const = default;
 };
 
-// click: where the icon was clicked, in the compositor's global coordinates,
-// or none (the corner next to a top panel then); output: that output's
-// geometry in the same coordinates.
-LayerPlacement placeLayerSurface(std::optional<Point> click, int width, int height, const Rect& output);
+// Room kept for a panel the compositor does not describe.
+inline constexpr int kLayerPanelAllowance = 64;
+
+// The work area to place a layer surface in. GDK's when it is smaller than
+// the monitor (a real one); otherwise the monitor less a strip of
+// kLayerPanelAllowance along the top or bottom edge, whichever is nearer the
+// icon (the tray sits in that panel); the whole monitor when no icon is known.
+Rect layerWorkArea(const Rect& monitor, const Rect& gdkWorkArea, const std::optional<Rect>& icon);
+
+// The anchors and margins that put `geometry.frame` in place inside
+// `workArea`: anchored to the panel's edge at the frame's distance from the
+// work area's edge there, and to the top or left edge across it.
+LayerAnchors layerAnchors(const PopupGeometry& geometry, const Rect& workArea);
 
 }  // namespace tembrix

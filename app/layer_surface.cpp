@@ -31,17 +31,16 @@ void setLayerKeyboard(GtkWindow* window, LayerKeyboard keyboard) {
   gtk_layer_set_keyboard_mode(window, keyboardMode(keyboard));
 }
 
-void applyLayerPlacement(GtkWindow* window, GdkMonitor* monitor, const LayerPlacement& placement) {
+void applyLayerAnchors(GtkWindow* window, GdkMonitor* monitor, const LayerAnchors& anchors) {
   gtk_layer_set_monitor(window, monitor);
-  const bool top = placement.edge == OutputEdge::Top;
-  gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, top);
-  gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_BOTTOM, !top);
-  gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, !placement.rightCorner);
-  gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_RIGHT, placement.rightCorner);
-  gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, placement.rightCorner ? 0 : placement.marginLeft);
-  gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_RIGHT, 0);
-  gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, 0);
-  gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_BOTTOM, 0);
+  gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_TOP, anchors.top);
+  gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_BOTTOM, anchors.bottom);
+  gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_LEFT, anchors.left);
+  gtk_layer_set_anchor(window, GTK_LAYER_SHELL_EDGE_RIGHT, anchors.right);
+  gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_TOP, anchors.marginTop);
+  gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_BOTTOM, anchors.marginBottom);
+  gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_LEFT, anchors.marginLeft);
+  gtk_layer_set_margin(window, GTK_LAYER_SHELL_EDGE_RIGHT, anchors.marginRight);
 }
 
 void afterNextFrame(GtkWidget* window, std::function<void()> then) {
@@ -60,20 +59,6 @@ void afterNextFrame(GtkWidget* window, std::function<void()> then) {
         return FALSE;
       }),
       pending, nullptr, GConnectFlags(0));
-}
-
-GdkMonitor* monitorAt(GdkDisplay* display, std::optional<Point> point) {
-  GdkMonitor* monitor = point ? gdk_display_get_monitor_at_point(display, point->x, point->y) : nullptr;
-  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
-  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-  return monitor;
-}
-
-Rect monitorGeometry(GdkMonitor* monitor) {
-  if (!monitor) return {0, 0, 1 << 15, 1 << 15};
-  GdkRectangle area;
-  gdk_monitor_get_geometry(monitor, &area);
-  return {area.x, area.y, area.width, area.height};
 }
 
 }  // namespace tembrix

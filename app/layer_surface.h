@@ -5,7 +5,6 @@
 #include <gtk/gtk.h>
 
 #include <functional>
-#include <optional>
 
 #include "app/layer_placement.h"
 
@@ -20,16 +19,12 @@ enum class LayerKeyboard { None, OnDemand, Exclusive };
 // windows, named `name` for the compositor.
 void initLayerSurface(GtkWindow* window, const char* name, LayerKeyboard keyboard);
 void setLayerKeyboard(GtkWindow* window, LayerKeyboard keyboard);
-// Anchors the surface on `monitor` as `placement` says.
-void applyLayerPlacement(GtkWindow* window, GdkMonitor* monitor, const LayerPlacement& placement);
+// Anchors the surface on `monitor` (none: the compositor's choice).
+void applyLayerAnchors(GtkWindow* window, GdkMonitor* monitor, const LayerAnchors& anchors);
 
 // Runs `then` once `window` has drawn (and so committed) its next frame.
 // sway hands the keyboard from a layer surface to a window only in that
 // order: the window mapped first, the focused layer surface gone after.
 void afterNextFrame(GtkWidget* window, std::function<void()> then);
-
-// The output that holds the point, else the primary (or first) one.
-GdkMonitor* monitorAt(GdkDisplay* display, std::optional<Point> point);
-Rect monitorGeometry(GdkMonitor* monitor);
 
 }  // namespace tembrix

@@ -1,6 +1,7 @@
 // Entry point: chooses the language, makes sure there is a display and a
 // session bus, and runs the single-instance application. A second start hands
-// its command-line URLs to the running instance and exits.
+// its command line (URLs, or nothing: show the game) and its activation token
+// to the running instance and exits.
 #include <gtk/gtk.h>
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "app/app_delegate.h"
 #include "app/display_backend.h"
 #include "app/language.h"
+#include "app/start_arguments.h"
 #include "app/wayland_globals.h"
 #include "game/card_sink.h"
 #include "game/defaults_store.h"
@@ -22,10 +24,31 @@ constexpr const char* kApplicationId = "app.tembrix.Tembrix";
 GtkApplication* app = nullptr;
 std::unique_ptr<tembrix::DefaultsStore> defaults;
 std::unique_ptr<tembrix::AppDelegate> delegate;
+bool startedAtLogin = false;
+
+std::vector<std::string> argumentsAfterProgram(int argc, char** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
+}
+
+// The launcher's token for the window a second start shows: an xdg-activation
+// token, or the startup-notification id (which GTK forwards; launchers on
+// Wayland put the activation token there too).
+std::string activationTokenOf(GApplicationCommandLine* commandLine) {
+  tembrix::GVariantPtr data(g_application_command_line_get_platform_data(commandLine));
+  const gchar* token = nullptr;
+  if (data && g_variant_lookup(data.get(), "activation-token", "&s", &token) && *token) return token;
+  if (const gchar* fromEnvironment = g_application_command_line_getenv(commandLine, "XDG_ACTIVATION_TOKEN")) {
+    if (*fromEnvironment) return fromEnvironment;
+  }
+  if (data && g_variant_lookup(data.get(), "desktop-startup-id", "&s", &token) && *token) return token;
+  return {};
+}
 
 void onStartup(GApplication*, gpointer) {
   defaults = std::make_unique<tembrix::DefaultsStore>(tembrix::DefaultsStore::defaultLocation());
-  delegate = std::make_unique<tembrix::AppDelegate>(app, *defaults);
+  delegate = std::make_unique<tembrix::AppDelegate>(app, *defaults, startedAtLogin);
   // No window is open most of the time: keep running until Quit.
   g_application_hold(G_APPLICATION(app));
   delegate->applicationDidFinishLaunching();
@@ -34,9 +57,13 @@ void onStartup(GApplication*, gpointer) {
 int onCommandLine(GApplication*, GApplicationCommandLine* commandLine, gpointer) {
   gint argc = 0;
   tembrix::GStrvPtr argv(g_application_command_line_get_arguments(commandLine, &argc));
-  std::vector<std::string> urls;
-  for (gint i = 1; i < argc; ++i) urls.emplace_back(argv.get()[i]);
-  if (delegate && !urls.empty()) delegate->openURLs(urls);
+  const auto start = tembrix::parseStartArguments(argumentsAfterProgram(argc, argv.get()));
+  if (!delegate) return 0;
+  if (g_application_command_line_get_is_remote(commandLine)) {
+    delegate->startedAgain(start, activationTokenOf(commandLine));
+  } else if (!start.urls.empty()) {
+    delegate->openURLs(start.urls);
+  }
   return 0;
 }
 
@@ -72,7 +99,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  app = gtk_application_new(kApplicationId, G_APPLICATION_HANDLES_COMMAND_LINE);
+  startedAtLogin = tembrix::parseStartArguments(argumentsAfterProgram(argc, argv)).atLogin;
+  app = gtk_application_new(kApplicationId, static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE |
+                                                                           G_APPLICATION_SEND_ENVIRONMENT));
   g_signal_connect(app, "startup", G_CALLBACK(onStartup), nullptr);
   g_signal_connect(app, "command-line", G_CALLBACK(onCommandLine), nullptr);
   g_signal_connect(app, "shutdown", G_CALLBACK(onShutdown), nullptr);

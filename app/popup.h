@@ -1,6 +1,7 @@
-// The popup that holds the game under the tray icon: an undecorated window,
-// not in the task bar, hidden when it stops being the active window. On
-// Wayland compositors with layer shell it is a layer surface at the panel.
+// The popup that holds the game at the tray icon: an undecorated window, not
+// in the task bar, hidden when it stops being the active window. On Wayland
+// compositors with layer shell (and no placement of windows where they ask)
+// it is a layer surface hung from the panel instead.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "app/popup_placement.h"
 #include "common/glib_ptr.h"
@@ -16,7 +18,7 @@ namespace tembrix {
 
 class Popup {
  public:
-  Popup(int width, int height);
+  explicit Popup(Size preferred = kPopupSize);
   ~Popup();
   Popup(const Popup&) = delete;
   Popup& operator=(const Popup&) = delete;
@@ -25,10 +27,11 @@ class Popup {
   void setContent(GtkWidget* child);
   GtkWidget* content() const;
 
-  // Places the popup at the click (or where the last click on the icon was,
-  // or at the pointer when there was none yet) and
-  // brings it to the front with the given event time (0: the X server's now).
-  void showAt(std::optional<Point> click, guint32 time = 0);
+  // Shows the popup next to the icon (GDK coordinates), or where the icon
+  // was last, or, before the icon has ever been located, in the work area's
+  // corner next to the panel; shrunk to fit the work area. Brings it to the
+  // front with the event's time (0: none) and the activation token, if any.
+  void showAt(std::optional<Rect> icon, guint32 time = 0, const std::string& activationToken = {});
   // Hides the popup if it is showing; nothing otherwise.
   void close();
   bool isShown() const;
@@ -39,24 +42,27 @@ class Popup {
   bool justClosedByFocusLoss() const;
 
   GtkWindow* window() const { return GTK_WINDOW(window_.get()); }
+  // Where and how large the popup was last placed.
+  const PopupGeometry& geometry() const { return geometry_; }
 
   // Run each time the popup has been shown.
   std::function<void()> onShown;
 
  private:
-  void placeOnLayer(GdkDisplay* display);
-  void present(guint32 time);
   static void onActiveChanged(GObject*, GParamSpec*, gpointer self);
   static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
+  void fixSize(const Rect& frame);
+  // Puts the window at the frame (X11, where windows go where they ask).
+  void moveTo(const Rect& frame);
+  // Anchors the layer surface so that it lands at the geometry's frame.
+  void anchorTo(const PopupGeometry& geometry, const Rect& workArea, GdkMonitor* monitor);
 
-  int width_;
-  int height_;
-  // A layer-shell surface anchored at the panel (Wayland compositors that do
-  // not place windows where they ask), else a window placed at the icon.
+  Size preferred_;
   bool layer_;
   GObjectPtr<GtkWidget> window_;
   bool wasActive_ = false;
-  std::optional<Point> anchor_;
+  std::optional<Rect> icon_;
+  PopupGeometry geometry_{};
   std::optional<std::chrono::steady_clock::time_point> focusLossClose_;
 };
 

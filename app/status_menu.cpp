@@ -26,6 +26,8 @@ std::vector<MenuEntry> buildStatusMenu(const std::string& version,
                                        const std::optional<std::string>& updateVersion,
                                        bool launchAtLoginEnabled) {
   std::vector<MenuEntry> menu;
+  menu.push_back(item(L("Tembrix'i Aç", "Open Tembrix"), MenuAction::OpenGame));
+  menu.push_back(separator());
   menu.push_back(item("Tembrix v" + version, MenuAction::None));
   if (updateVersion) {
     menu.push_back(item(L("Yeni sürüm v" + *updateVersion + " indir…",

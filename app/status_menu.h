@@ -1,5 +1,7 @@
-// The tray icon's menu: the entries, built anew for every opening from the
-// version, the update state and whether the app opens at login.
+// The tray icon's menu: an entry that opens the game (some hosts open the
+// menu on a single click, so the menu itself must lead to the game), then the
+// entries built anew for every opening from the version, the update state and
+// whether the app opens at login.
 #pragma once
 
 #include <optional>
@@ -8,7 +10,7 @@
 
 namespace tembrix {
 
-enum class MenuAction { None, OpenUpdate, ManualUpdateCheck, ToggleLaunchAtLogin, ResetScores, Quit };
+enum class MenuAction { None, OpenGame, OpenUpdate, ManualUpdateCheck, ToggleLaunchAtLogin, ResetScores, Quit };
 
 struct MenuEntry {
   std::string title;                 // empty for a separator

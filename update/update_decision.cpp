@@ -21,8 +21,8 @@ UpdateOutcome decideUpdate(bool manual, const std::optional<FeedRelease>& releas
     if (isWebAddress(release->link)) found.url = release->link;
     outcome.found = std::move(found);
     outcome.notice = Notice{L("Yeni sürüm: v", "New Version: v") + release->latest,
-                            L("Menü çubuğu simgesine sağ tıklayıp indirebilirsin.",
-                              "Right-click the menu bar icon to download it."),
+                            L("Sistem tepsisindeki Tembrix menüsünü açıp indirebilirsin.",
+                              "Open the Tembrix menu in the system tray to download it."),
                             true};
   } else if (manual) {
     // Names the installed version, not the feed's.

@@ -9,7 +9,7 @@
 namespace tembrix {
 
 struct UpdateSettings {
-  std::string feedAddress;            // the JSON feed ("…/mac/latest.json")
+  std::string feedAddress;            // the JSON feed ("…/linux/latest.json")
   std::string downloadPage;           // used when the feed names no download "url"
   std::optional<std::string> caFile;  // PEM file of certificate authorities trusted besides the system's
 };

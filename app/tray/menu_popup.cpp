@@ -1,6 +1,7 @@
 #include "app/tray/menu_popup.h"
 
 #include "app/layer_surface.h"
+#include "app/monitor_area.h"
 
 namespace tembrix {
 namespace {
@@ -50,11 +51,13 @@ GtkWindow* MenuPopup::layerAnchor(int x, int y, bool* panelAtTop) {
     gtk_widget_set_size_request(window, 1, 1);
   }
   GtkWindow* window = GTK_WINDOW(anchor_.get());
+  // Placed as a popup of one pixel would be: beside the panel, at the click.
+  const std::optional<Rect> icon = Rect{x, y, 0, 0};
   GdkMonitor* monitor = monitorAt(gtk_widget_get_display(anchor_.get()), Point{x, y});
-  LayerPlacement placement = placeLayerSurface(Point{x, y}, 1, 1, monitorGeometry(monitor));
-  placement.height = 1;
-  applyLayerPlacement(window, monitor, placement);
-  *panelAtTop = placement.edge == OutputEdge::Top;
+  const PopupRequest request = placementRequest(monitor, icon, Size{1, 1}, true);
+  const PopupGeometry geometry = placePopup(request);
+  applyLayerAnchors(window, monitor, layerAnchors(geometry, request.workArea));
+  *panelAtTop = geometry.panelEdge != ScreenEdge::Bottom;
   return window;
 }
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 namespace tembrix {
 namespace {
 
@@ -93,20 +95,58 @@ void StatusNotifierItem::setShown(bool shown) {
   if (callbacks_.availabilityChanged) callbacks_.availabilityChanged(shown);
 }
 
-void StatusNotifierItem::onWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer self) {
-  static_cast<StatusNotifierItem*>(self)->registerWithWatcher();
+void StatusNotifierItem::onWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer data) {
+  auto* self = static_cast<StatusNotifierItem*>(data);
+  self->watcherPresent_ = true;
+  self->registerWithWatcher();
 }
 
-void StatusNotifierItem::onWatcherVanished(GDBusConnection*, const gchar*, gpointer self) {
-  static_cast<StatusNotifierItem*>(self)->setShown(false);
+void StatusNotifierItem::onWatcherVanished(GDBusConnection*, const gchar*, gpointer data) {
+  auto* self = static_cast<StatusNotifierItem*>(data);
+  self->watcherPresent_ = false;
+  self->reregisterTimer_.reset();
+  self->setShown(false);
 }
 
 void StatusNotifierItem::onWatcherSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                         const gchar* signal, GVariant*, gpointer self) {
-  // A host that comes later (or a watcher that restarted) may not know us yet.
-  if (g_strcmp0(signal, "StatusNotifierHostRegistered") == 0) {
-    static_cast<StatusNotifierItem*>(self)->registerWithWatcher();
+                                         const gchar* signal, GVariant* parameters, gpointer data) {
+  auto* self = static_cast<StatusNotifierItem*>(data);
+  const std::string_view name = signal;
+  if (name == "StatusNotifierHostRegistered") {
+    // A host that comes later (or a watcher that restarted) may not know us yet.
+    self->registerWithWatcher();
+  } else if (name == "StatusNotifierHostUnregistered") {
+    self->queryHostState();
+  } else if (name == "StatusNotifierItemUnregistered" &&
+             g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)"))) {
+    const gchar* item = nullptr;
+    g_variant_get(parameters, "(&s)", &item);
+    self->itemUnregistered(item);
   }
+}
+
+void StatusNotifierItem::itemUnregistered(const char* name) {
+  const char* unique = g_dbus_connection_get_unique_name(bus_.get());
+  if (!namesThisItem(name, busName_, unique ? unique : "", objectPath)) return;
+  if (!watcherPresent_ || reregisterTimer_) return;
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  if (!reregistration_.allow(now)) {
+    g_warning("the tray keeps dropping the icon; not registering it again");
+    setShown(false);
+    return;
+  }
+  reregisterTimer_.reset(g_timeout_add(
+      static_cast<guint>(ItemReregistration::kPause.count()),
+      [](gpointer data) {
+        auto* self = static_cast<StatusNotifierItem*>(data);
+        self->reregisterTimer_.forget();
+        // Only while the watcher still runs; registering also asks again
+        // whether it has a host.
+        if (self->watcherPresent_) self->registerWithWatcher();
+        return G_SOURCE_REMOVE;
+      },
+      this));
 }
 
 void StatusNotifierItem::registerWithWatcher() {
@@ -126,10 +166,14 @@ void StatusNotifierItem::onRegistered(GObject* source, GAsyncResult* result, gpo
     self->setShown(false);
     return;
   }
-  g_dbus_connection_call(self->bus_.get(), kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties",
-                         "Get", g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"),
-                         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000,
-                         self->cancellable_.get(), &StatusNotifierItem::onHostState, self);
+  self->queryHostState();
+}
+
+void StatusNotifierItem::queryHostState() {
+  g_dbus_connection_call(bus_.get(), kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+                         g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"),
+                         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, cancellable_.get(),
+                         &StatusNotifierItem::onHostState, this);
 }
 
 void StatusNotifierItem::onHostState(GObject* source, GAsyncResult* result, gpointer data) {
@@ -154,16 +198,21 @@ void StatusNotifierItem::onMethodCall(GDBusConnection*, const gchar*, const gcha
   const std::string_view name = method;
   gint32 x = 0;
   gint32 y = 0;
+  const gchar* token = nullptr;
   if (name == "Activate" || name == "ContextMenu" || name == "SecondaryActivate") {
     g_variant_get(parameters, "(ii)", &x, &y);
+  } else if (name == "ProvideXdgActivationToken") {
+    g_variant_get(parameters, "(&s)", &token);
   }
+  const std::string tokenText = token ? token : "";
   g_dbus_method_invocation_return_value(invocation, nullptr);
-  // Middle click does what the left click does; scrolling and activation
-  // tokens need nothing.
+  // Middle click does what the left click does; scrolling needs nothing.
   if (name == "Activate" || name == "SecondaryActivate") {
     if (self->callbacks_.activate) self->callbacks_.activate(x, y);
   } else if (name == "ContextMenu") {
     if (self->callbacks_.contextMenu) self->callbacks_.contextMenu(x, y);
+  } else if (name == "ProvideXdgActivationToken") {
+    if (self->callbacks_.activationToken && !tokenText.empty()) self->callbacks_.activationToken(tokenText);
   }
 }
 

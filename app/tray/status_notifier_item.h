@@ -1,6 +1,7 @@
 // The tray icon as a StatusNotifierItem on the session bus: registered with
-// the StatusNotifierWatcher (again whenever the watcher changes hands), its
-// menu exported with dbusmenu, clicks delivered as callbacks.
+// the StatusNotifierWatcher (again whenever the watcher changes hands, a host
+// comes, or the watcher drops the item), its menu exported with dbusmenu,
+// clicks delivered as callbacks.
 #pragma once
 
 #include <gio/gio.h>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/tray/item_reregistration.h"
 #include "common/glib_ptr.h"
 
 namespace tembrix {
@@ -23,6 +25,9 @@ class StatusNotifierItem {
   struct Callbacks {
     std::function<void(int x, int y)> activate;     // left click
     std::function<void(int x, int y)> contextMenu;  // right click
+    // An xdg-activation token the host hands over before a click, for the
+    // window that click shows.
+    std::function<void(const std::string& token)> activationToken;
     // Whether a watcher with a registered host shows the item now.
     std::function<void(bool shown)> availabilityChanged;
   };
@@ -35,6 +40,8 @@ class StatusNotifierItem {
   StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
 
   bool shown() const { return shown_.value_or(false); }
+  // Whether a watcher with a registered host shows the item; none until known.
+  std::optional<bool> hostState() const { return shown_; }
   const std::string& busName() const { return busName_; }
 
  private:
@@ -50,6 +57,8 @@ class StatusNotifierItem {
   static void onWatcherSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                               const gchar*, GVariant*, gpointer self);
   void registerWithWatcher();
+  void queryHostState();
+  void itemUnregistered(const char* name);
   void setShown(bool shown);
 
   GObjectPtr<GDBusConnection> bus_;
@@ -63,6 +72,9 @@ class StatusNotifierItem {
   guint hostSignal_ = 0;
   GObjectPtr<GCancellable> cancellable_;
   std::optional<bool> shown_;  // unknown until the watcher question is settled
+  bool watcherPresent_ = false;
+  ItemReregistration reregistration_;
+  SourceId reregisterTimer_;
 };
 
 }  // namespace tembrix

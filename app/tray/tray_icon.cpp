@@ -27,9 +27,22 @@ std::string appIconThemePath() {
   return {};
 }
 
+std::optional<Point> hostPointInGdk(int x, int y) {
+  // Hosts that know no position send 0, 0.
+  if (x == 0 && y == 0) return std::nullopt;
+  int scale = 1;
+  if (GdkDisplay* display = gdk_display_get_default()) {
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    if (monitor) scale = gdk_monitor_get_scale_factor(monitor);
+  }
+  return hostPointToGdk({x, y}, scale);
+}
+
 TrayIcon::TrayIcon(GDBusConnection* bus, DBusMenu::Build buildMenu, DBusMenu::Activate activateMenu,
                    Callbacks callbacks)
     : callbacks_(std::move(callbacks)) {
+  xembedTray_ = std::make_unique<XEmbedTrayWatch>([this](bool) { reportHosts(); });
   if (!bus) {
     showFallback(true);
     return;
@@ -39,16 +52,44 @@ TrayIcon::TrayIcon(GDBusConnection* bus, DBusMenu::Build buildMenu, DBusMenu::Ac
   StatusNotifierItem::Look look{themePath.empty() ? "input-gaming" : kIconName, themePath, "Tembrix"};
   StatusNotifierItem::Callbacks itemCallbacks;
   itemCallbacks.activate = [this](int x, int y) {
-    if (callbacks_.activate) callbacks_.activate(Point{x, y}, 0);
+    if (!callbacks_.activate) return;
+    const auto point = hostPointInGdk(x, y);
+    callbacks_.activate(point ? std::optional<Rect>(Rect{point->x, point->y, 0, 0}) : std::nullopt, 0);
   };
   itemCallbacks.contextMenu = [this](int x, int y) {
-    if (callbacks_.contextMenu) callbacks_.contextMenu(Point{x, y}, 0);
+    if (callbacks_.contextMenu) callbacks_.contextMenu(hostPointInGdk(x, y), 0);
   };
-  itemCallbacks.availabilityChanged = [this](bool shown) { showFallback(!shown); };
+  itemCallbacks.activationToken = [this](const std::string& token) {
+    if (callbacks_.activationToken) callbacks_.activationToken(token);
+  };
+  itemCallbacks.availabilityChanged = [this](bool shown) {
+    showFallback(!shown);
+    reportHosts();
+  };
   item_ = std::make_unique<StatusNotifierItem>(bus, look, DBusMenu::objectPath, std::move(itemCallbacks));
 }
 
 TrayIcon::~TrayIcon() { showFallback(false); }
+
+TrayHosts TrayIcon::hosts() const {
+  TrayHosts hosts;
+  hosts.statusNotifierHost = item_ ? item_->hostState() : std::optional<bool>(false);
+  hosts.xembedTray = xembedTray_ && xembedTray_->present();
+  return hosts;
+}
+
+void TrayIcon::reportHosts() {
+  if (callbacks_.hostsChanged) callbacks_.hostsChanged(hosts());
+}
+
+std::optional<Rect> TrayIcon::xembedIconArea() const {
+  GdkRectangle area{};
+  if (!statusIcon_ || !gtk_status_icon_get_geometry(GTK_STATUS_ICON(statusIcon_), nullptr, &area, nullptr)) {
+    return std::nullopt;
+  }
+  if (area.width <= 0 || area.height <= 0) return std::nullopt;
+  return Rect{area.x, area.y, area.width, area.height};
+}
 
 bool TrayIcon::xembedIconEmbedded() const {
   return statusIcon_ && gtk_status_icon_is_embedded(GTK_STATUS_ICON(statusIcon_));
@@ -72,7 +113,7 @@ void TrayIcon::showFallback(bool show) {
   g_signal_connect(icon, "activate", G_CALLBACK(+[](GtkStatusIcon*, gpointer self) {
                      auto* tray = static_cast<TrayIcon*>(self);
                      if (tray->callbacks_.activate) {
-                       tray->callbacks_.activate(std::nullopt, gtk_get_current_event_time());
+                       tray->callbacks_.activate(tray->xembedIconArea(), gtk_get_current_event_time());
                      }
                    }),
                    this);

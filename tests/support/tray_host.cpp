@@ -18,7 +18,9 @@ constexpr const char* kIntrospection = R"XML(
     <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
     <property name="ProtocolVersion" type="i" access="read"/>
     <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
+    <signal name="StatusNotifierItemUnregistered"><arg type="s"/></signal>
     <signal name="StatusNotifierHostRegistered"/>
+    <signal name="StatusNotifierHostUnregistered"/>
   </interface>
 </node>)XML";
 
@@ -58,6 +60,18 @@ TrayHost::~TrayHost() {
 std::string TrayHost::waitForItem() {
   runUntil([this] { return !items_.empty(); });
   return items_.empty() ? std::string() : items_.back();
+}
+
+void TrayHost::dropItem(const std::string& reported) {
+  g_dbus_connection_emit_signal(bus_.get(), nullptr, "/StatusNotifierWatcher", kWatcher,
+                                "StatusNotifierItemUnregistered", g_variant_new("(s)", reported.c_str()),
+                                nullptr);
+  g_dbus_connection_flush_sync(bus_.get(), nullptr, nullptr);
+}
+
+void TrayHost::provideActivationToken(const std::string& item, const std::string& token) {
+  call(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "ProvideXdgActivationToken",
+       g_variant_new("(s)", token.c_str()), nullptr);
 }
 
 void TrayHost::onMethodCall(GDBusConnection* connection, const gchar* sender, const gchar*,

@@ -28,9 +28,15 @@ class TrayHost {
   TrayHost(const TrayHost&) = delete;
   TrayHost& operator=(const TrayHost&) = delete;
 
+  // Every registration, in order (an item that registers again is listed again).
   const std::vector<std::string>& registeredItems() const { return items_; }
   // Waits until an item has registered; returns its bus name.
   std::string waitForItem();
+  // Drops the item as a watcher does that removes it from its panel: tells
+  // the bus StatusNotifierItemUnregistered with `reported` as the name.
+  void dropItem(const std::string& reported);
+  // Hands the item an xdg-activation token, as hosts do before Activate.
+  void provideActivationToken(const std::string& item, const std::string& token);
 
   // Calls a method of the item interface with (x, y).
   void click(const std::string& item, const char* method, int x, int y);

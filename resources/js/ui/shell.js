@@ -203,11 +203,13 @@
   function closeMenu() { if (dom.menu) dom.menu.hidden = true; menuOpen = false; }
 
   // ---------- native hooks ----------
+  // The app sets window.__canAttach to false before it says "in a window"
+  // when there is no tray to go back to: the window is then the app itself.
   function setWindowMode(on) {
     windowed = !!on;
     document.documentElement.classList.toggle('windowed', windowed);
     dom.detach.hidden = windowed;
-    dom.attach.hidden = !windowed;
+    dom.attach.hidden = !windowed || root.__canAttach === false;
   }
 
   function authCallback(text) {

@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 constexpr char kBusName[] = "app.tembrix.Tembrix";
 constexpr char kMenuPath[] = "/MenuBar";
 constexpr char kMenuInterface[] = "com.canonical.dbusmenu";
-constexpr int kUpdateEntry = 2;  // the status menu's update entry
+constexpr int kUpdateEntry = 4;  // the status menu's update entry (after "Open Tembrix" and a separator)
 
 // Output of a command, or nullopt when it fails.
 std::optional<std::string> run(const std::vector<std::string>& command) {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app_delegate.h"
 #include "game/defaults_store.h"
@@ -15,6 +17,8 @@
 #include "tests/support/page_probe.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tray_host.h"
+
+struct _XDisplay;  // Xlib's Display
 
 namespace tembrix::test {
 
@@ -32,6 +36,8 @@ class ShellFixture : public testing::Test {
   void waitForPageReady();
 
   TempDir dir;
+  bool firstStart = false;      // leave the first-start login item to the shell
+  bool startedAtLogin = false;  // start as the login item does
   std::unique_ptr<DefaultsStore> store;
   GtkApplication* application = nullptr;
   std::unique_ptr<AppDelegate> delegate;
@@ -44,7 +50,41 @@ unsigned long activeWindow();
 // How many different colours the screen shows in a window (a window that
 // stopped painting shows one or two).
 int coloursOnScreen(GtkWindow* window);
+// A panel along the bottom of the screen that reserves its strip (a strut),
+// as desktop panels do; the window manager shrinks the work area by it.
+class BottomPanel {
+ public:
+  explicit BottomPanel(int height);
+  ~BottomPanel();
+  BottomPanel(const BottomPanel&) = delete;
+  BottomPanel& operator=(const BottomPanel&) = delete;
+
+ private:
+  GtkWidget* window_;
+};
+
 // Asks the window manager to close a window, as its close button would.
 void requestClose(GtkWindow* window);
+// Where the X server has the window, in screen pixels (empty when unmapped).
+Rect frameOnScreen(GtkWindow* window);
+// The startup-notification messages sent on the display (remove: ID="..."
+// when a window that carries a launch's id has appeared), heard on a
+// connection of its own.
+class StartupMessages {
+ public:
+  StartupMessages();
+  ~StartupMessages();
+  StartupMessages(const StartupMessages&) = delete;
+  StartupMessages& operator=(const StartupMessages&) = delete;
+  // Every complete message so far, in order.
+  const std::vector<std::string>& read();
+
+ private:
+  ::_XDisplay* display_;
+  unsigned long begin_;
+  unsigned long more_;
+  std::map<unsigned long, std::string> partial_;
+  std::vector<std::string> messages_;
+};
 
 }  // namespace tembrix::test

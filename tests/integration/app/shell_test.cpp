@@ -111,6 +111,25 @@ TEST_F(Shell, WithoutATrayHostAnXEmbedIconStandsIn) {
   EXPECT_TRUE(runUntil([&] { return delegate->statusItem()->usesXEmbed(); }));
   EXPECT_FALSE(delegate->statusItem()->usesStatusNotifier());
   EXPECT_TRUE(runUntil([&] { return delegate->statusItem()->xembedIconEmbedded(); }));
+
+  // A click on the icon, as the user clicks it, opens the popup next to it.
+  ASSERT_TRUE(runUntil([&] { return delegate->mode() == ShellMode::Tray; }));
+  if (delegate->gameWindow()) post("attach", "null");  // opened before the tray was up
+  delegate->popover().close();
+  ASSERT_TRUE(runUntil([&] { return delegate->statusItem()->xembedIconArea().has_value(); }));
+  const Rect icon = *delegate->statusItem()->xembedIconArea();
+  const std::string at = std::to_string(icon.x + icon.width / 2) + " " + std::to_string(icon.y + icon.height / 2);
+  ASSERT_TRUE(g_spawn_command_line_sync(("xdotool mousemove " + at + " click 1").c_str(), nullptr, nullptr,
+                                        nullptr, nullptr));
+  ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
+  GtkWindow* popup = delegate->popover().window();
+  EXPECT_TRUE(runUntil([&] {
+    const Rect frame = frameOnScreen(popup);
+    const bool besideVertically = frame.bottom() == icon.y || frame.y == icon.bottom();
+    const int centre = icon.x + icon.width / 2;
+    return frame.width == 460 && besideVertically && frame.x <= centre && centre <= frame.right();
+  })) << "icon at " << icon.x << "," << icon.y << " " << icon.width << "x" << icon.height << ", popup at "
+      << frameOnScreen(popup).x << "," << frameOnScreen(popup).y;
   g_subprocess_force_exit(tray);
   g_object_unref(tray);
 }

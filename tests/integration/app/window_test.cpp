@@ -1,6 +1,7 @@
 // The game moving between the popup and its own window, the page's close
 // request, and web links opened from the page.
 #include <fstream>
+#include <functional>
 
 #include "game/defaults_store.h"
 #include "tests/integration/app/shell_fixture.h"
@@ -78,6 +79,45 @@ TEST_F(Window, DetachAndAttachMoveTheRunningPage) {
   gtk_window_get_size(delegate->gameWindow(), &width, &height);
   EXPECT_EQ(width, 560);
   EXPECT_EQ(height, 780);
+}
+
+// However the game comes back from its window, the popup opens at its own
+// size again, not at the size the game had in the window.
+TEST_F(Window, ThePopupKeepsItsSizeAfterEveryWayBack) {
+  GtkWindow* popup = delegate->popover().window();
+  // Where the window manager has put it: at the click, at its own size.
+  const Rect expected{600 - 230, 30, 460, 760};
+  const auto popupWhereExpected = [&] {
+    return runUntil([&] { return popupVisible() && frameOnScreen(popup) == expected; }, std::chrono::seconds(5));
+  };
+  const auto shown = [&] {
+    const Rect frame = frameOnScreen(popup);
+    return std::to_string(frame.x) + "," + std::to_string(frame.y) + " " + std::to_string(frame.width) + "x" +
+           std::to_string(frame.height);
+  };
+  const struct {
+    const char* way;
+    std::function<void()> back;
+  } ways[] = {
+      {"attach", [&] { post("attach", "null"); }},
+      {"close", [&] { post("close", "null"); }},
+      {"window closed", [&] { requestClose(delegate->gameWindow()); }},
+  };
+  host.click(item, "Activate", 600, 30);
+  ASSERT_TRUE(popupWhereExpected()) << "before any detach: " << shown();
+  for (const auto& way : ways) {
+    post("detach", "null");
+    GtkWindow* window = delegate->gameWindow();
+    ASSERT_NE(window, nullptr) << way.way;
+    ASSERT_TRUE(runUntil([&] { return frameOnScreen(window).width == 560; })) << way.way;
+    gtk_window_resize(window, 900, 900);  // the user made it larger
+    ASSERT_TRUE(runUntil([&] { return frameOnScreen(window).width == 900; })) << way.way;
+
+    way.back();
+    ASSERT_TRUE(runUntil([&] { return delegate->gameWindow() == nullptr; })) << way.way;
+    if (!popupVisible()) host.click(item, "Activate", 600, 30);
+    EXPECT_TRUE(popupWhereExpected()) << "after " << way.way << " the popup is at " << shown();
+  }
 }
 
 TEST_F(Window, AttachInThePopupDoesNothing) {

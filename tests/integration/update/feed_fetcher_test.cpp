@@ -189,7 +189,7 @@ TEST_F(FeedFetch, NothingArrivesAfterTheFetcherIsGone) {
 }
 
 TEST_F(FeedFetch, AddressThatIsNotAWebAddressStartsNothing) {
-  for (const char* address : {"", "not an address", "ftp://127.0.0.1/mac/latest.json"}) {
+  for (const char* address : {"", "not an address", "ftp://127.0.0.1/linux/latest.json"}) {
     FeedFetcher fetcher(address, std::nullopt);
     bool delivered = false;
     EXPECT_FALSE(fetcher.fetch([&](std::optional<FeedAnswer>) { delivered = true; })) << address;

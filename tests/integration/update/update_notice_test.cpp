@@ -117,14 +117,14 @@ TEST(UpdateNotice, ShowsTextsAndButtonsAndReportsTheAnswer) {
     SCOPED_TRACE((c.turkish ? "Turkish, press " : "English, press ") + c.press);
     shellTurkish = c.turkish;
     Visitor visitor(c.press);
-    const bool download = showUpdateNotice("New Version: v99.1", "Right-click the menu bar icon to download it.",
+    const bool download = showUpdateNotice("New Version: v99.1", "Open the Tembrix menu in the system tray to download it.",
                                            c.offerDownload);
     shellTurkish = false;
 
     const Seen& seen = visitor.seen();
     ASSERT_TRUE(seen.found);
     EXPECT_EQ(seen.primary, "New Version: v99.1");
-    EXPECT_EQ(seen.secondary, "Right-click the menu bar icon to download it.");
+    EXPECT_EQ(seen.secondary, "Open the Tembrix menu in the system tray to download it.");
     EXPECT_EQ(seen.buttons, c.buttons);
     EXPECT_EQ(seen.defaultButton, c.defaultButton);
     EXPECT_TRUE(seen.modal);

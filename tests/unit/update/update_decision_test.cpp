@@ -36,9 +36,9 @@ std::string describe(const UpdateOutcome& outcome) {
 TEST_P(UpdateDecision, NewerVersionIsRememberedAndAnnouncedOnAnyCheck) {
   const std::string expected =
       turkish() ? "found 1.4.0 at https://example.org/tembrix-2.0; notice [Yeni sürüm: v1.4.0] "
-                  "[Menü çubuğu simgesine sağ tıklayıp indirebilirsin.] with download"
+                  "[Sistem tepsisindeki Tembrix menüsünü açıp indirebilirsin.] with download"
                 : "found 1.4.0 at https://example.org/tembrix-2.0; notice [New Version: v1.4.0] "
-                  "[Right-click the menu bar icon to download it.] with download";
+                  "[Open the Tembrix menu in the system tray to download it.] with download";
   for (bool manual : {false, true}) {
     EXPECT_EQ(describe(decideUpdate(manual, release("1.4.0"), "1.3.2")), expected) << "manual " << manual;
   }

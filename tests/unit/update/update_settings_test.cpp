@@ -41,15 +41,15 @@ TEST(UpdateSettings, EnvironmentReplacesTheBuildAddresses) {
     ScopedEnv ca("TEMBRIX_UPDATE_CA_FILE", nullptr);
     built = updateSettings();
   }
-  EXPECT_TRUE(built.feedAddress.ends_with("/mac/latest.json")) << built.feedAddress;
+  EXPECT_TRUE(built.feedAddress.ends_with("/linux/latest.json")) << built.feedAddress;
   EXPECT_TRUE(built.downloadPage.ends_with("/indir")) << built.downloadPage;
   EXPECT_FALSE(built.caFile);
 
-  ScopedEnv feed("TEMBRIX_UPDATE_FEED_URL", "https://127.0.0.1:4443/mac/latest.json");
+  ScopedEnv feed("TEMBRIX_UPDATE_FEED_URL", "https://127.0.0.1:4443/linux/latest.json");
   ScopedEnv page("TEMBRIX_DOWNLOAD_URL", "https://127.0.0.1:4443/indir");
   ScopedEnv ca("TEMBRIX_UPDATE_CA_FILE", "/tmp/test-ca.pem");
   const UpdateSettings overridden = updateSettings();
-  EXPECT_EQ(overridden.feedAddress, "https://127.0.0.1:4443/mac/latest.json");
+  EXPECT_EQ(overridden.feedAddress, "https://127.0.0.1:4443/linux/latest.json");
   EXPECT_EQ(overridden.downloadPage, "https://127.0.0.1:4443/indir");
   EXPECT_EQ(overridden.caFile, "/tmp/test-ca.pem");
 }

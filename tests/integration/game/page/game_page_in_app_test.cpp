@@ -12,6 +12,7 @@ class ShippedPage : public ShellFixture {
  protected:
   void SetUp() override { startShell(std::nullopt, "../../resources"); }
   void waitForShell() { ASSERT_TRUE(waitForPage(webView(), "window.TembrixUI && TembrixUI.shell.current()")); }
+  TrayHost host;  // the game lives in the popup
 };
 
 TEST_F(ShippedPage, StoresItsRecordWithTheThemeAndSwitchesTheAppearance) {
@@ -97,7 +98,7 @@ TEST_F(ShippedPage, DrawsEveryGameInLightAndDark) {
   const char* folder = g_getenv("TEMBRIX_SCREENSHOT_DIR");
   const std::filesystem::path out = folder ? folder : TEMBRIX_BUILD_DIR "/screenshots";
   std::filesystem::create_directories(out);
-  delegate->statusClicked(Point{640, 30}, 0);  // shown, so that it paints
+  delegate->statusClicked(Rect{640, 30, 0, 0}, 0);  // shown, so that it paints
   ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
   for (const char* theme : {"light", "dark"}) {
     page(std::string("(TembrixUI.store.setTheme('") + theme + "'), true)");
@@ -109,6 +110,33 @@ TEST_F(ShippedPage, DrawsEveryGameInLightAndDark) {
       EXPECT_TRUE(std::filesystem::exists(file)) << file;
     }
   }
+}
+
+// With no tray in the session the window is the app: the page offers no way
+// back to a popup until a tray comes.
+class ShippedPageWithoutATray : public ShellFixture {
+ protected:
+  bool buttonHidden(const char* label) {
+    return page(std::string("document.querySelector('[aria-label=\"' + TembrixUI.t('") + label +
+                "') + '\"]').hidden")
+        .get<bool>();
+  }
+};
+
+TEST_F(ShippedPageWithoutATray, OffersNoAttachUntilATrayComes) {
+  startShell(std::nullopt, "../../resources");
+  ASSERT_TRUE(waitForPage(webView(), "window.TembrixUI && TembrixUI.shell.current()"));
+  ASSERT_TRUE(runUntil([&] { return delegate->gameWindow() != nullptr; }));
+  ASSERT_TRUE(waitForPage(webView(), "document.documentElement.classList.contains('windowed')"));
+  EXPECT_TRUE(buttonHidden("attach"));
+  EXPECT_TRUE(buttonHidden("detach"));
+
+  TrayHost host;
+  ASSERT_TRUE(runUntil([&] { return delegate->mode() == ShellMode::Tray; }));
+  EXPECT_TRUE(waitForPage(webView(), "window.__canAttach === true"));
+  EXPECT_FALSE(buttonHidden("attach"));
+  page("(document.querySelector('[aria-label=\"' + TembrixUI.t('attach') + '\"]').click(), true)");
+  EXPECT_TRUE(runUntil([&] { return delegate->gameWindow() == nullptr && popupVisible(); }));
 }
 
 }  // namespace

@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ExecCase{"/x/100%/t", "\"/x/100%%/t\""},
                     ExecCase{"/x/it's/t", "\"/x/it's/t\""}));
 
-// The entry must start exactly the binary it names, however odd its path:
+// The entry must start exactly the binary it names, however odd its path,
+// telling it that it starts at login:
 // GIO reads the written file the way a session starts autostart entries.
 // (GIO looks for the program before it turns "%%" back into "%", so a "%" in
 // the path is left to the ExecArgument cases.)
@@ -77,7 +78,7 @@ TEST(AutostartEntryText, StartsTheNamedBinaryFromAnAwkwardPath) {
   const fs::path folder = dir.path() / "it's a \"dir\" $HOME `x` back\\slash";
   const fs::path binary = folder / "tembrix";
   const fs::path marker = dir.path() / "started";
-  test::writeFile(binary, "#!/bin/sh\necho \"$0\" > '" + marker.string() + "'\n");
+  test::writeFile(binary, "#!/bin/sh\necho \"$0\" \"$@\" > '" + marker.string() + "'\n");
   fs::permissions(binary, fs::perms::owner_all);
   const fs::path entryFile = dir.path() / "tembrix.desktop";
   test::writeFile(entryFile, autostartEntryText(binary));
@@ -88,7 +89,7 @@ TEST(AutostartEntryText, StartsTheNamedBinaryFromAnAwkwardPath) {
   ASSERT_TRUE(g_app_info_launch(G_APP_INFO(info.get()), nullptr, nullptr, &raw))
       << (raw ? raw->message : "");
   ASSERT_TRUE(test::runUntil([&] { return test::readFile(marker).ends_with("\n"); }));
-  EXPECT_EQ(test::readFile(marker), binary.string() + "\n");
+  EXPECT_EQ(test::readFile(marker), binary.string() + " --autostart\n");
 }
 
 class LaunchAtLogin : public testing::Test {
