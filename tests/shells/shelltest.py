@@ -65,13 +65,30 @@ def load_driver(shell=None):
 
 class Shell:
     """How to see and use one shell. X11 questions go to $DISPLAY (XWayland
-    under Wayland shells); the rest is each driver's."""
+    under Wayland shells); the rest is each driver's. Where the app's windows
+    are not X11 windows (the app on Wayland), the driver also tells how to
+    find them, read their pixels and their focus."""
     name = "?"
     # How the shell opens an item with the pointer (GNOME: a double click).
     open_clicks = 1
+    # The colours of the page the app shows, which make it "painted".
+    page_colours = None
 
     def __init__(self):
         self.x = Display()
+
+    def start_app(self):
+        """Starts the app in the session; returns its App."""
+        return App(self.x).start()
+
+    def window_pixels(self, window):
+        """What WINDOW (a WindowInfo) shows, as an Image in screen
+        coordinates, or None."""
+        pixels = self.x.pixels(window.id, window.width, window.height)
+        return Image(*pixels, x=window.x, y=window.y) if pixels else None
+
+    def has_focus(self, window):
+        return self.active_window() == window.id
 
     def screenshot(self):
         raise NotImplementedError
@@ -202,10 +219,11 @@ def window_rect(info):
     return Rect(info.x, info.y, info.width, info.height)
 
 
-def painted(shot, rect):
-    """True when most of RECT shows the game page's own colours (a blank or
-    unpainted popup shows the toolkit's background, black or what was behind)."""
-    return shot.share(PAGE_COLOURS, rect) >= PAINTED_SHARE
+def painted(shot, rect, colours=None):
+    """True when most of RECT shows the game page's own colours (COLOURS,
+    default PAGE_COLOURS; a blank or unpainted popup shows the toolkit's
+    background, black or what was behind)."""
+    return shot.share(colours or PAGE_COLOURS, rect) >= PAINTED_SHARE
 
 
 class GameNotPainted(AssertionError):
@@ -230,12 +248,12 @@ def wait_for_game(shell, find, started, how):
     rect = window_rect(window)
 
     def drawn():
-        pixels = shell.x.pixels(window.id, window.width, window.height)
-        return pixels and painted(Image(*pixels, x=rect.x, y=rect.y), rect)
+        image = shell.window_pixels(window)
+        return image and painted(image, rect, shell.page_colours)
 
     def on_screen():
         shot = shell.screenshot()
-        return shot if painted(shot, rect) else None
+        return shot if painted(shot, rect, shell.page_colours) else None
 
     try:
         wait_until(drawn, 30, "%s: the page is painted in the game's window" % how, interval=0.02)
@@ -328,7 +346,7 @@ class ShellTests:
     def setUpClass(cls):
         cls.shell = load_driver()
         cls.report = Report(os.environ.get("TEMBRIX_SHELL_VARIANT", cls.shell.name))
-        cls.app = App(cls.shell.x).start()
+        cls.app = cls.shell.start_app()
         cls.icon = None
         cls.icon_missing = False
         cls.opened = False
@@ -386,7 +404,7 @@ class ShellTests:
         self.assertTrue(monitor.contains(rect), "popup %s leaves the icon's monitor %s" % (rect, monitor))
 
     def assert_focused(self, window, what):
-        wait_until(lambda: self.shell.active_window() == window.id, 5, "%s has the focus" % what)
+        wait_until(lambda: self.shell.has_focus(window), 5, "%s has the focus" % what)
 
     def open_popup(self, how, act, placed=False):
         """Opens the popup by ACT (a real click) and waits for its page;
@@ -434,9 +452,12 @@ class ShellTests:
         rect = self.open_popup("click before another window", lambda: self.shell.open_item(icon))
         other = OtherWindow(self.shell.x, self.away_from(rect))
         try:
-            # The other window may have taken the focus when it appeared.
-            if self.app.shown_popup():
-                self.shell.click(*other.rect().center)
+            # The other window may have taken the focus when it appeared, and
+            # hidden the popup so: open it again, with that window there.
+            if not self.app.shown_popup():
+                time.sleep(0.3)  # past the focus-loss debounce
+                self.open_popup("click with another window", lambda: self.shell.open_item(icon))
+            self.shell.click(*other.rect().center)
             wait_until(lambda: not self.app.shown_popup(), 10, "a click in another window hides the popup")
         finally:
             other.close()

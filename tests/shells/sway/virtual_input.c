@@ -2,10 +2,13 @@
  * device, so its seat has neither, `swaymsg seat - cursor ...` reaches nobody
  * and no surface ever gets the keyboard focus. Holds a zwlr_virtual_pointer_v1
  * and a zwp_virtual_keyboard_v1 (US layout) until it is stopped; prints
- * "ready" once both exist. Reads key presses from standard input, one a line:
- * "key CODE" with a Linux input event code (1 = Escape, 30 = a), pressed and
- * released. */
+ * "ready" once both exist. Reads key presses from the named pipe given as its
+ * argument, one a line: "key CODE" with a Linux input event code (1 = Escape,
+ * 30 = a), pressed and released.
+ *
+ *   tembrix-virtual-input FIFO */
 #define _GNU_SOURCE
+#include <fcntl.h>
 #include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -70,7 +73,18 @@ static int keymap_fd(size_t *size) {
   return fd;
 }
 
-int main(void) {
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: tembrix-virtual-input FIFO\n");
+    return 2;
+  }
+  /* Opened for writing too, so that the pipe never reports its end when a
+   * writer closes it. */
+  int keys = open(argv[1], O_RDWR | O_CLOEXEC);
+  if (keys < 0) {
+    perror("tembrix-virtual-input: the key pipe");
+    return 1;
+  }
   struct wl_display *display = wl_display_connect(NULL);
   if (!display) {
     fprintf(stderr, "virtual_input: cannot connect to the Wayland display\n");
@@ -98,8 +112,9 @@ int main(void) {
   printf("ready\n");
   fflush(stdout);
 
-  struct pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-  char line[64];
+  struct pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {keys, POLLIN, 0}};
+  char pending[256];
+  size_t used = 0;
   for (;;) {
     wl_display_flush(display);
     if (poll(fds, 2, -1) < 0) break;
@@ -107,11 +122,15 @@ int main(void) {
       if (wl_display_dispatch(display) == -1) break;
     }
     if (fds[0].revents & (POLLERR | POLLHUP)) break;
-    if (fds[1].revents & (POLLIN | POLLHUP)) {
-      if (!fgets(line, sizeof line, stdin)) {
-        fds[1].fd = -1; /* no more commands; keep the devices */
-        continue;
-      }
+    if (!(fds[1].revents & POLLIN)) continue;
+    ssize_t got = read(keys, pending + used, sizeof pending - 1 - used);
+    if (got <= 0) continue;
+    used += (size_t)got;
+    pending[used] = '\0';
+    /* Every whole line is one command; a partial one waits for its end. */
+    char *line = pending;
+    for (char *end; (end = strchr(line, '\n')) != NULL; line = end + 1) {
+      *end = '\0';
       unsigned code = 0;
       if (sscanf(line, "key %u", &code) == 1) {
         zwp_virtual_keyboard_v1_key(keyboard, now_ms(), code, WL_KEYBOARD_KEY_STATE_PRESSED);
@@ -121,6 +140,9 @@ int main(void) {
         fflush(stdout);
       }
     }
+    used = strlen(line);
+    memmove(pending, line, used);
+    if (used == sizeof pending - 1) used = 0; /* a line that long is no command */
   }
   return 0;
 }
