@@ -12,6 +12,9 @@ namespace tembrix {
 namespace {
 
 constexpr auto kFocusLossDebounce = std::chrono::milliseconds(150);
+// One move back is enough for a window manager that mapped the window where
+// it was made; one that keeps it out of a panel's strip would only do that again.
+constexpr int kPlacementRetries = 1;
 
 }  // namespace
 
@@ -32,6 +35,9 @@ Popup::Popup(Size preferred) : preferred_(preferred), layer_(layerShellAvailable
   gtk_window_set_default_size(gtkWindow, preferred_.width, preferred_.height);
   g_signal_connect(window, "notify::is-active", G_CALLBACK(&Popup::onActiveChanged), this);
   g_signal_connect(window, "delete-event", G_CALLBACK(&Popup::onDeleteEvent), this);
+  g_signal_connect(window, "map-event", G_CALLBACK(&Popup::onMapOrConfigure), this);
+  g_signal_connect(window, "unmap-event", G_CALLBACK(&Popup::onMapOrConfigure), this);
+  g_signal_connect(window, "configure-event", G_CALLBACK(&Popup::onMapOrConfigure), this);
 }
 
 Popup::~Popup() {
@@ -64,7 +70,15 @@ void Popup::fixSize(const Rect& frame) {
 
 void Popup::moveTo(const Rect& frame) {
   fixSize(frame);
-  gtk_window_move(GTK_WINDOW(window_.get()), frame.x, frame.y);
+  GtkWidget* widget = window_.get();
+  gtk_window_move(GTK_WINDOW(widget), frame.x, frame.y);
+  if (gtk_widget_get_mapped(widget)) return;
+  // The window's own geometry right before it maps, not only the position
+  // GTK asks for while mapping it: a window manager that handles the map
+  // first takes the window where it was made (0, 0) for a placed position.
+  gtk_widget_realize(widget);
+  gdk_window_move_resize(gtk_widget_get_window(widget), frame.x, frame.y, frame.width, frame.height);
+  placementRetries_ = kPlacementRetries;
 }
 
 void Popup::anchorTo(const PopupGeometry& geometry, const Rect& workArea, GdkMonitor* monitor) {
@@ -91,6 +105,7 @@ void Popup::showAt(std::optional<Rect> icon, guint32 time, const std::string& ac
 
 void Popup::close() {
   wasActive_ = false;
+  placementRetries_ = 0;
   gtk_widget_hide(window_.get());
 }
 
@@ -110,6 +125,26 @@ void Popup::onActiveChanged(GObject*, GParamSpec*, gpointer self) {
   if (!popup->wasActive_ || !popup->isShown()) return;
   popup->close();
   popup->focusLossClose_ = std::chrono::steady_clock::now();
+}
+
+gboolean Popup::onMapOrConfigure(GtkWidget* widget, GdkEvent* event, gpointer self) {
+  auto* popup = static_cast<Popup*>(self);
+  // Until the server has mapped the window, its place is the one it was
+  // made with, whatever the window manager is about to do.
+  if (event->type == GDK_MAP || event->type == GDK_UNMAP) popup->serverMapped_ = event->type == GDK_MAP;
+  if (popup->placementRetries_ <= 0 || popup->layer_ || !popup->serverMapped_) return FALSE;
+  int x = 0;
+  int y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+  const Rect& frame = popup->geometry_.frame;
+  if (x == frame.x && y == frame.y) {
+    popup->placementRetries_ = 0;  // where it belongs: the window manager may place it from now on
+    return FALSE;
+  }
+  --popup->placementRetries_;
+  g_debug("popup mapped at %d,%d instead of %d,%d: moved back", x, y, frame.x, frame.y);
+  gtk_window_move(popup->window(), frame.x, frame.y);
+  return FALSE;
 }
 
 gboolean Popup::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {

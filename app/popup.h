@@ -51,6 +51,9 @@ class Popup {
  private:
   static void onActiveChanged(GObject*, GParamSpec*, gpointer self);
   static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
+  // Puts the window back at its frame when the window manager mapped it
+  // elsewhere; follows the server's map state for that.
+  static gboolean onMapOrConfigure(GtkWidget*, GdkEvent*, gpointer self);
   void fixSize(const Rect& frame);
   // Puts the window at the frame (X11, where windows go where they ask).
   void moveTo(const Rect& frame);
@@ -63,6 +66,11 @@ class Popup {
   bool wasActive_ = false;
   std::optional<Rect> icon_;
   PopupGeometry geometry_{};
+  // Moves left to put the window back at its frame when the window manager
+  // mapped it elsewhere (KWin may take the window where it was made, 0, 0,
+  // when it handles the map before GTK's move).
+  int placementRetries_ = 0;
+  bool serverMapped_ = false;
   std::optional<std::chrono::steady_clock::time_point> focusLossClose_;
 };
 
