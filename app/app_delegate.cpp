@@ -4,6 +4,7 @@
 
 #include "app/autostart.h"
 #include "app/language.h"
+#include "app/layer_surface.h"
 #include "app/present_window.h"
 #include "app/url_callback.h"
 #include "game/best_record.h"
@@ -235,7 +236,10 @@ void AppDelegate::detachToWindow() {
     tellPageItIsInTheWindow();
     return;
   }
-  popover_->close();
+  // A layer-shell popup keeps the keyboard until the window has shown, so
+  // that the compositor hands it on to the window.
+  const bool closeLater = popover_->onLayerShell() && popover_->isShown();
+  if (!closeLater) popover_->close();
   popover_->setContent(nullptr);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -259,6 +263,27 @@ void AppDelegate::detachToWindow() {
   presentWindow(GTK_WINDOW(window), 0);
   game_->focus();
   tellPageItIsInTheWindow();
+  if (closeLater) {
+    std::weak_ptr<bool> alive = alive_;
+    afterNextFrame(window, [this, alive] {
+      if (!alive.expired() && gameWindow_) popover_->close();
+    });
+    refocusWhenActive(GTK_WINDOW(window));
+  }
+}
+
+void AppDelegate::refocusWhenActive(GtkWindow* window) {
+  // The keyboard arrives after the page was focused: focus it anew then, or
+  // the page sees no keys until it is clicked.
+  g_signal_connect(window, "notify::is-active", G_CALLBACK(+[](GtkWindow* active, GParamSpec*, gpointer self) {
+                     if (!gtk_window_is_active(active)) return;
+                     g_signal_handlers_disconnect_by_data(active, self);
+                     auto* delegate = static_cast<AppDelegate*>(self);
+                     if (gtk_widget_get_toplevel(delegate->game_->widget()) != GTK_WIDGET(active)) return;
+                     gtk_window_set_focus(active, nullptr);
+                     delegate->game_->focus();
+                   }),
+                   this);
 }
 
 void AppDelegate::dropGameWindow() {
@@ -276,13 +301,28 @@ void AppDelegate::dropGameWindow() {
 void AppDelegate::attachToPopover(bool show) {
   // Without a tray there is no popup to go back to: the game stays.
   if (!gameWindow_ || windowIsTheApp()) return;
-  dropGameWindow();
+  // The other way round for a layer-shell popup: it takes the keyboard first,
+  // and the window goes once the popup has shown.
+  const bool dropLater = show && statusItem_ && popover_->onLayerShell();
+  std::shared_ptr<GtkWidget> leaving;
+  if (dropLater) {
+    GtkWidget* window = gameWindow_.release();
+    g_signal_handlers_disconnect_matched(window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+    gtk_container_remove(GTK_CONTAINER(window), game_->widget());
+    leaving.reset(window, [](GtkWidget* gone) {
+      gtk_widget_destroy(gone);
+      g_object_unref(gone);
+    });
+  } else {
+    dropGameWindow();
+  }
   popover_->setContent(game_->widget());
   game_->evaluate(kWindowModeOff);
   if (show && statusItem_) {
     popover_->showAt(std::nullopt, 0);
     game_->focus();
   }
+  if (leaving) afterNextFrame(GTK_WIDGET(popover_->window()), [leaving] {});
 }
 
 void AppDelegate::windowWillClose(GtkWidget* window) {

@@ -78,6 +78,7 @@ class AppDelegate {
   void tellPageItIsInTheWindow();
   bool windowIsTheApp() const { return mode() == ShellMode::Windowed; }
   void dropGameWindow();
+  void refocusWhenActive(GtkWindow* window);
   void handOverCallbackUrl(const std::string& url, const std::string& activationToken);
 
   // Fields in the order the shell builds them.

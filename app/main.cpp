@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "app/app_delegate.h"
+#include "app/display_backend.h"
 #include "app/language.h"
 #include "app/start_arguments.h"
+#include "app/wayland_globals.h"
 #include "game/card_sink.h"
 #include "game/defaults_store.h"
 
@@ -88,9 +90,21 @@ gboolean onQuitSignal(gpointer) {
 int main(int argc, char** argv) {
   tembrix::shellTurkish = tembrix::prefersTurkish(tembrix::preferredLanguages());
 
-  // The popup is placed at the tray icon, which Wayland does not allow: use
-  // XWayland where there is one.
-  gdk_set_allowed_backends("x11,*");
+  // The popup must sit at the tray icon: XWayland where the compositor
+  // places X11 windows as they ask, Wayland with a layer-shell popup where it
+  // does not. GDK_BACKEND, when set, still has the last word.
+  tembrix::DisplaySession session;
+  session.waylandGlobals = tembrix::waylandGlobals();
+  session.x11Display = g_getenv("DISPLAY") && *g_getenv("DISPLAY");
+  if (const char* desktop = g_getenv("XDG_CURRENT_DESKTOP")) session.currentDesktop = desktop;
+  const tembrix::DisplayBackend backend = tembrix::chooseDisplayBackend(session);
+  gdk_set_allowed_backends(tembrix::gdkBackends(backend));
+  if (backend == tembrix::DisplayBackend::Wayland) {
+    // WebKit's DMA-BUF renderer leaves the page blank once the view has moved
+    // from the detached window back into the layer-shell popup; the shared
+    // memory path paints after every move (and opens the popup faster).
+    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  }
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "tembrix: no graphical display (is DISPLAY set?); Tembrix runs on a desktop.\n");
     return 1;

@@ -4,30 +4,27 @@
 
 #include "app/popup.h"
 
+#include "app/layer_surface.h"
+#include "app/monitor_area.h"
 #include "app/present_window.h"
 
 namespace tembrix {
 namespace {
 
 constexpr auto kFocusLossDebounce = std::chrono::milliseconds(150);
-
-Rect toRect(const GdkRectangle& area) { return {area.x, area.y, area.width, area.height}; }
-
-// The monitor that holds the point, else the primary (or first) one.
-GdkMonitor* monitorFor(GdkDisplay* display, const std::optional<Point>& point) {
-  if (point) {
-    if (GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, point->x, point->y)) return monitor;
-  }
-  if (GdkMonitor* primary = gdk_display_get_primary_monitor(display)) return primary;
-  return gdk_display_get_n_monitors(display) > 0 ? gdk_display_get_monitor(display, 0) : nullptr;
-}
+// One move back is enough for a window manager that mapped the window where
+// it was made; one that keeps it out of a panel's strip would only do that again.
+constexpr int kPlacementRetries = 1;
 
 }  // namespace
 
-Popup::Popup(Size preferred) : preferred_(preferred) {
+Popup::Popup(Size preferred) : preferred_(preferred), layer_(layerShellAvailable()) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   window_ = GObjectPtr<GtkWidget>(GTK_WIDGET(g_object_ref_sink(window)));
   GtkWindow* gtkWindow = GTK_WINDOW(window);
+  // Keyboard on demand: the compositor gives it when the popup maps and takes
+  // it when another window is clicked; that loss hides the popup as on X11.
+  if (layer_) initLayerSurface(gtkWindow, "tembrix", LayerKeyboard::OnDemand);
   gtk_window_set_title(gtkWindow, "Tembrix");
   gtk_window_set_role(gtkWindow, "tembrix-popup");
   gtk_window_set_decorated(gtkWindow, FALSE);
@@ -38,6 +35,9 @@ Popup::Popup(Size preferred) : preferred_(preferred) {
   gtk_window_set_default_size(gtkWindow, preferred_.width, preferred_.height);
   g_signal_connect(window, "notify::is-active", G_CALLBACK(&Popup::onActiveChanged), this);
   g_signal_connect(window, "delete-event", G_CALLBACK(&Popup::onDeleteEvent), this);
+  g_signal_connect(window, "map-event", G_CALLBACK(&Popup::onMapOrConfigure), this);
+  g_signal_connect(window, "unmap-event", G_CALLBACK(&Popup::onMapOrConfigure), this);
+  g_signal_connect(window, "configure-event", G_CALLBACK(&Popup::onMapOrConfigure), this);
 }
 
 Popup::~Popup() {
@@ -57,26 +57,7 @@ void Popup::setContent(GtkWidget* child) {
 
 GtkWidget* Popup::content() const { return gtk_bin_get_child(GTK_BIN(window_.get())); }
 
-PopupGeometry Popup::geometryFor(const std::optional<Rect>& icon) const {
-  PopupRequest request;
-  request.icon = icon;
-  request.preferred = preferred_;
-  GdkDisplay* display = gtk_widget_get_display(window_.get());
-  std::optional<Point> iconCentre;
-  if (icon) iconCentre = Point{icon->x + icon->width / 2, icon->y + icon->height / 2};
-  if (GdkMonitor* monitor = monitorFor(display, iconCentre)) {
-    GdkRectangle area;
-    gdk_monitor_get_geometry(monitor, &area);
-    request.monitor = toRect(area);
-    gdk_monitor_get_workarea(monitor, &area);
-    request.workArea = toRect(area);
-  } else {
-    request.monitor = request.workArea = {0, 0, preferred_.width, preferred_.height};
-  }
-  return placePopup(request);
-}
-
-void Popup::moveTo(const Rect& frame) {
+void Popup::fixSize(const Rect& frame) {
   GtkWindow* window = GTK_WINDOW(window_.get());
   // A fixed size, whatever size the content had in another window.
   GdkGeometry size{};
@@ -85,15 +66,38 @@ void Popup::moveTo(const Rect& frame) {
   gtk_window_set_geometry_hints(window, nullptr, &size,
                                 static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
   gtk_window_resize(window, frame.width, frame.height);
-  gtk_window_move(window, frame.x, frame.y);
+}
+
+void Popup::moveTo(const Rect& frame) {
+  fixSize(frame);
+  GtkWidget* widget = window_.get();
+  gtk_window_move(GTK_WINDOW(widget), frame.x, frame.y);
+  if (gtk_widget_get_mapped(widget)) return;
+  // The window's own geometry right before it maps, not only the position
+  // GTK asks for while mapping it: a window manager that handles the map
+  // first takes the window where it was made (0, 0) for a placed position.
+  gtk_widget_realize(widget);
+  gdk_window_move_resize(gtk_widget_get_window(widget), frame.x, frame.y, frame.width, frame.height);
+  placementRetries_ = kPlacementRetries;
+}
+
+void Popup::anchorTo(const PopupGeometry& geometry, const Rect& workArea, GdkMonitor* monitor) {
+  fixSize(geometry.frame);
+  applyLayerAnchors(window(), monitor, layerAnchors(geometry, workArea));
 }
 
 void Popup::showAt(std::optional<Rect> icon, guint32 time, const std::string& activationToken) {
   if (icon) icon_ = icon;
-  geometry_ = geometryFor(icon_);
-  g_debug("popup at %d,%d, %dx%d%s", geometry_.frame.x, geometry_.frame.y, geometry_.frame.width,
-          geometry_.frame.height, geometry_.atCorner ? " (panel corner)" : "");
-  moveTo(geometry_.frame);
+  GdkMonitor* monitor = monitorAt(gtk_widget_get_display(window_.get()), iconCentre(icon_));
+  const PopupRequest request = placementRequest(monitor, icon_, preferred_, layer_);
+  geometry_ = placePopup(request);
+  g_debug("popup at %d,%d, %dx%d%s%s", geometry_.frame.x, geometry_.frame.y, geometry_.frame.width,
+          geometry_.frame.height, geometry_.atCorner ? " (panel corner)" : "", layer_ ? " (layer shell)" : "");
+  if (layer_) {
+    anchorTo(geometry_, request.workArea, monitor);
+  } else {
+    moveTo(geometry_.frame);
+  }
   focusLossClose_.reset();
   presentWindow(window(), time, activationToken);
   if (onShown) onShown();
@@ -101,6 +105,7 @@ void Popup::showAt(std::optional<Rect> icon, guint32 time, const std::string& ac
 
 void Popup::close() {
   wasActive_ = false;
+  placementRetries_ = 0;
   gtk_widget_hide(window_.get());
 }
 
@@ -120,6 +125,26 @@ void Popup::onActiveChanged(GObject*, GParamSpec*, gpointer self) {
   if (!popup->wasActive_ || !popup->isShown()) return;
   popup->close();
   popup->focusLossClose_ = std::chrono::steady_clock::now();
+}
+
+gboolean Popup::onMapOrConfigure(GtkWidget* widget, GdkEvent* event, gpointer self) {
+  auto* popup = static_cast<Popup*>(self);
+  // Until the server has mapped the window, its place is the one it was
+  // made with, whatever the window manager is about to do.
+  if (event->type == GDK_MAP || event->type == GDK_UNMAP) popup->serverMapped_ = event->type == GDK_MAP;
+  if (popup->placementRetries_ <= 0 || popup->layer_ || !popup->serverMapped_) return FALSE;
+  int x = 0;
+  int y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(widget), &x, &y);
+  const Rect& frame = popup->geometry_.frame;
+  if (x == frame.x && y == frame.y) {
+    popup->placementRetries_ = 0;  // where it belongs: the window manager may place it from now on
+    return FALSE;
+  }
+  --popup->placementRetries_;
+  g_debug("popup mapped at %d,%d instead of %d,%d: moved back", x, y, frame.x, frame.y);
+  gtk_window_move(popup->window(), frame.x, frame.y);
+  return FALSE;
 }
 
 gboolean Popup::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {

@@ -1,5 +1,7 @@
 // The popup that holds the game at the tray icon: an undecorated window, not
-// in the task bar, hidden when it stops being the active window.
+// in the task bar, hidden when it stops being the active window. On Wayland
+// compositors with layer shell (and no placement of windows where they ask)
+// it is a layer surface hung from the panel instead.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -33,6 +35,7 @@ class Popup {
   // Hides the popup if it is showing; nothing otherwise.
   void close();
   bool isShown() const;
+  bool onLayerShell() const { return layer_; }
 
   // True right after the popup hid itself because it lost the focus: the
   // click on the tray icon that took the focus must not open it again.
@@ -48,14 +51,26 @@ class Popup {
  private:
   static void onActiveChanged(GObject*, GParamSpec*, gpointer self);
   static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
-  PopupGeometry geometryFor(const std::optional<Rect>& icon) const;
+  // Puts the window back at its frame when the window manager mapped it
+  // elsewhere; follows the server's map state for that.
+  static gboolean onMapOrConfigure(GtkWidget*, GdkEvent*, gpointer self);
+  void fixSize(const Rect& frame);
+  // Puts the window at the frame (X11, where windows go where they ask).
   void moveTo(const Rect& frame);
+  // Anchors the layer surface so that it lands at the geometry's frame.
+  void anchorTo(const PopupGeometry& geometry, const Rect& workArea, GdkMonitor* monitor);
 
   Size preferred_;
+  bool layer_;
   GObjectPtr<GtkWidget> window_;
   bool wasActive_ = false;
   std::optional<Rect> icon_;
   PopupGeometry geometry_{};
+  // Moves left to put the window back at its frame when the window manager
+  // mapped it elsewhere (KWin may take the window where it was made, 0, 0,
+  // when it handles the map before GTK's move).
+  int placementRetries_ = 0;
+  bool serverMapped_ = false;
   std::optional<std::chrono::steady_clock::time_point> focusLossClose_;
 };
 

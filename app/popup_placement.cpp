@@ -6,11 +6,6 @@
 namespace tembrix {
 namespace {
 
-int floorDiv(int value, int divisor) {
-  const int quotient = value / divisor;
-  return (value % divisor != 0 && (value < 0) != (divisor < 0)) ? quotient - 1 : quotient;
-}
-
 // The work area as far as it lies on the monitor; the whole monitor when the
 // desktop reports none that does.
 Rect usableArea(const Rect& monitor, const Rect& workArea) {
@@ -26,11 +21,6 @@ Rect usableArea(const Rect& monitor, const Rect& workArea) {
 int clamp(int value, int low, int high) { return std::max(low, std::min(value, high)); }
 
 }  // namespace
-
-Point hostPointToGdk(Point screenPixels, int scale) {
-  if (scale <= 1) return screenPixels;
-  return {floorDiv(screenPixels.x, scale), floorDiv(screenPixels.y, scale)};
-}
 
 ScreenEdge panelEdge(const Rect& monitor, const Rect& workArea) {
   const Rect area = usableArea(monitor, workArea);

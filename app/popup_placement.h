@@ -37,10 +37,6 @@ inline constexpr Size kPopupSize{460, 760};
 // The side of a monitor that its panel (and so the tray) sits on.
 enum class ScreenEdge { Top, Bottom, Left, Right };
 
-// Tray hosts give the icon's point in screen pixels; GDK counts in units of
-// `scale` screen pixels.
-Point hostPointToGdk(Point screenPixels, int scale);
-
 // The panel's side: the edge where the work area leaves the widest strip of
 // the monitor uncovered. A monitor without a reserved strip counts as having
 // its panel at the top.

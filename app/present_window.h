@@ -11,7 +11,8 @@ namespace tembrix {
 
 // `time` 0: the launch time inside the token, else the X server's now.
 // `activationToken` empty: none. Under X11 (and XWayland) the token becomes
-// the window's startup id (_NET_STARTUP_ID), ending that startup sequence.
+// the window's startup id (_NET_STARTUP_ID), ending that startup sequence; on
+// Wayland it goes to the compositor with the focus request (xdg-activation).
 void presentWindow(GtkWindow* window, guint32 time, const std::string& activationToken = {});
 
 }  // namespace tembrix

@@ -1,5 +1,8 @@
 #include "app/tray/menu_popup.h"
 
+#include "app/layer_surface.h"
+#include "app/monitor_area.h"
+
 namespace tembrix {
 namespace {
 
@@ -26,6 +29,36 @@ void onItemActivated(GtkMenuItem*, gpointer data) {
 
 MenuPopup::~MenuPopup() {
   if (menu_) gtk_widget_destroy(menu_.get());
+  if (anchor_) gtk_widget_destroy(anchor_.get());
+}
+
+GtkWindow* MenuPopup::layerAnchor(int x, int y, bool* panelAtTop) {
+  if (!anchor_) {
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    anchor_ = GObjectPtr<GtkWidget>(GTK_WIDGET(g_object_ref_sink(window)));
+    initLayerSurface(GTK_WINDOW(window), "tembrix-menu", LayerKeyboard::None);
+    // Nothing of it shows: no background, one transparent pixel.
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window))) {
+      gtk_widget_set_visual(window, visual);
+    }
+    gtk_widget_set_app_paintable(window, TRUE);
+    g_signal_connect(window, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) {
+                       cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+                       cairo_paint(cr);
+                       return TRUE;
+                     }),
+                     nullptr);
+    gtk_widget_set_size_request(window, 1, 1);
+  }
+  GtkWindow* window = GTK_WINDOW(anchor_.get());
+  // Placed as a popup of one pixel would be: beside the panel, at the click.
+  const std::optional<Rect> icon = Rect{x, y, 0, 0};
+  GdkMonitor* monitor = monitorAt(gtk_widget_get_display(anchor_.get()), Point{x, y});
+  const PopupRequest request = placementRequest(monitor, icon, Size{1, 1}, true);
+  const PopupGeometry geometry = placePopup(request);
+  applyLayerAnchors(window, monitor, layerAnchors(geometry, request.workArea));
+  *panelAtTop = geometry.panelEdge != ScreenEdge::Bottom;
+  return window;
 }
 
 bool MenuPopup::isOpen() const { return menu_ && gtk_widget_get_visible(menu_.get()); }
@@ -63,6 +96,21 @@ void MenuPopup::popupAt(const std::vector<MenuEntry>& entries, int x, int y) {
   }
   gtk_widget_show_all(menu_.get());
 
+  if (layerShellAvailable()) {
+    bool panelAtTop = true;
+    GtkWindow* anchor = layerAnchor(x, y, &panelAtTop);
+    gtk_widget_show(GTK_WIDGET(anchor));
+    g_signal_connect_object(menu, "hide", G_CALLBACK(+[](GtkWidget*, gpointer anchor) {
+                              gtk_widget_hide(GTK_WIDGET(anchor));
+                            }),
+                            anchor, GConnectFlags(0));
+    // Away from the panel: down from a top panel, up from a bottom one.
+    const GdkRectangle pixel = {0, 0, 1, 1};
+    gtk_menu_popup_at_rect(menu, gtk_widget_get_window(GTK_WIDGET(anchor)), &pixel,
+                           panelAtTop ? GDK_GRAVITY_SOUTH_WEST : GDK_GRAVITY_NORTH_WEST,
+                           panelAtTop ? GDK_GRAVITY_NORTH_WEST : GDK_GRAVITY_SOUTH_WEST, nullptr);
+    return;
+  }
   GdkWindow* root = gdk_get_default_root_window();
   const GdkRectangle point = {x, y, 1, 1};
   gtk_menu_popup_at_rect(menu, root, &point, GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST,

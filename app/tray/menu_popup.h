@@ -1,4 +1,7 @@
-// The status menu as a GtkMenu, popped up at a point of the screen.
+// The status menu as a GtkMenu, popped up at a point of the screen. On
+// Wayland a menu needs a surface of the app to hang from: under layer shell
+// that is a tiny transparent layer surface at the panel, beside the icon, so
+// the menu opens next to the panel without covering it.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -24,7 +27,10 @@ class MenuPopup {
   GtkMenu* menu() const { return menu_ ? GTK_MENU(menu_.get()) : nullptr; }
 
  private:
+  GtkWindow* layerAnchor(int x, int y, bool* panelAtTop);
+
   Activate activate_;
+  GObjectPtr<GtkWidget> anchor_;  // the layer surface the menu hangs from, made on first use
   GObjectPtr<GtkWidget> menu_;
   GObjectPtr<GtkAccelGroup> accelGroup_;
 };

@@ -1,7 +1,15 @@
+// How a host's point was read is logged as a debug message of this domain
+// (G_MESSAGES_DEBUG=Tembrix shows it).
+#define G_LOG_DOMAIN "Tembrix"
+
 #include "app/tray/tray_icon.h"
 
+#include <gdk/gdkx.h>
+
+#include <algorithm>
 #include <filesystem>
 
+#include "app/host_point.h"
 #include "game/resource_location.h"
 
 // GtkStatusIcon is deprecated, but it is the only XEmbed tray icon GTK has.
@@ -30,13 +38,33 @@ std::string appIconThemePath() {
 std::optional<Point> hostPointInGdk(int x, int y) {
   // Hosts that know no position send 0, 0.
   if (x == 0 && y == 0) return std::nullopt;
-  int scale = 1;
-  if (GdkDisplay* display = gdk_display_get_default()) {
-    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
-    if (monitor) scale = gdk_monitor_get_scale_factor(monitor);
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display) return Point{x, y};
+  HostPointContext context;
+  for (int i = 0, count = gdk_display_get_n_monitors(display); i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    context.monitors.push_back({area.x, area.y, area.width, area.height});
+    context.scale = std::max(context.scale, gdk_monitor_get_scale_factor(monitor));
   }
-  return hostPointToGdk({x, y}, scale);
+  // On X11 the pointer is where the click that made the call happened; under
+  // Wayland GDK only knows it over the app's own surfaces.
+  if (GDK_IS_X11_DISPLAY(display)) {
+    if (GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display))) {
+      int pointerX = 0;
+      int pointerY = 0;
+      gdk_device_get_position(pointer, nullptr, &pointerX, &pointerY);
+      context.pointer = Point{pointerX, pointerY};
+    }
+  }
+  const Point point = hostPointToGdk({x, y}, context);
+  g_debug("host point %d,%d (scale %d, pointer %s%d,%d) read as %s: %d,%d", x, y, context.scale,
+          context.pointer ? "" : "unknown ", context.pointer ? context.pointer->x : 0,
+          context.pointer ? context.pointer->y : 0,
+          hostPointUnits({x, y}, context) == HostPointUnits::GdkUnits ? "GDK units" : "device pixels",
+          point.x, point.y);
+  return point;
 }
 
 TrayIcon::TrayIcon(GDBusConnection* bus, DBusMenu::Build buildMenu, DBusMenu::Activate activateMenu,

@@ -70,8 +70,8 @@ class TrayIcon {
 // or empty when the app's icon is not found.
 std::string appIconThemePath();
 
-// A tray host's point (screen pixels; 0, 0 when the host gives none) in GDK
-// coordinates.
+// A tray host's point (0, 0 when the host gives none) in GDK coordinates,
+// whether the host sent device pixels or GDK's own units.
 std::optional<Point> hostPointInGdk(int x, int y);
 
 }  // namespace tembrix

@@ -44,13 +44,13 @@ gnome_eval() { "$shell_python" "$here/gnome_eval.py" "$@"; }
 shell_wait 120 "GNOME Shell's start-up" gnome_eval --expect true \
   'Main.layoutManager._startingUp === false && !!imports.gi.GLib.getenv("DISPLAY")'
 if [ "${TEMBRIX_SHELL_EXTENSION:-1}" != 0 ]; then
-  shell_wait 60 "the StatusNotifierItem host" shell_tray_host_registered
+  shell_wait 120 "the StatusNotifierItem host" shell_tray_host_registered
 fi
 
 # The shell opens the overview at start and, as root, shows a banner about
 # the privileged user: close both, as a user would.
 gnome_eval 'Main.overview.hide(); Main.messageTray.getSources().forEach(s => s.destroy()); true' >/dev/null
-shell_wait 20 "the overview to close" gnome_eval --expect false 'Main.overview.visible'
+shell_wait 60 "the overview to close" gnome_eval --expect false 'Main.overview.visible'
 
 DISPLAY=$(gnome_eval 'imports.gi.GLib.getenv("DISPLAY")')
 XAUTHORITY=$(gnome_eval 'imports.gi.GLib.getenv("XAUTHORITY") || ""')

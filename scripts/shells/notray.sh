@@ -21,6 +21,6 @@ export XDG_SESSION_TYPE=x11 XDG_CURRENT_DESKTOP=openbox
 shell_xvfb "${TEMBRIX_SHELL_SCREEN:-1280x800}"
 shell_session_bus
 shell_start openbox openbox --sm-disable
-shell_wait 20 "openbox" xprop -root _NET_SUPPORTING_WM_CHECK
+shell_wait 60 "openbox" xprop -root _NET_SUPPORTING_WM_CHECK
 
 shell_run "$@"

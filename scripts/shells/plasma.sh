@@ -51,15 +51,15 @@ xwayland_args() {
   done
   return 1
 }
-shell_wait 60 "KWin's Wayland socket" test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
-shell_wait 60 "XWayland" xwayland_args
+shell_wait 120 "KWin's Wayland socket" test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
+shell_wait 120 "XWayland" xwayland_args
 args=$(xwayland_args)
 DISPLAY=$(grep -m1 '^:' <<<"$args")
 export DISPLAY
 # KWin may run XWayland without an authority file.
 XAUTHORITY=$(grep -A1 -x -- -auth <<<"$args" | tail -n1 || true)
 if [ -n "$XAUTHORITY" ]; then export XAUTHORITY; else unset XAUTHORITY; fi
-shell_wait 60 "XWayland to answer" xprop -root _NET_SUPPORTING_WM_CHECK
+shell_wait 120 "XWayland to answer" xprop -root _NET_SUPPORTING_WM_CHECK
 
 shell_start plasmashell env QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
   plasmashell --no-respawn

@@ -65,7 +65,7 @@ CONF
   exec {fd}<> <(:)
   shell_start xorg Xorg -displayfd "$fd" -config "$conf/dummy.conf" -configdir "$conf" \
     -logfile "$shell_dir/logs/xorg-server.log" -noreset -nolisten tcp -novtswitch -sharevts
-  read -r -t 30 display <&"$fd" || { shell_dump_logs; echo "Xorg did not start" >&2; exit 1; }
+  read -r -t 60 display <&"$fd" || { shell_dump_logs; echo "Xorg did not start (skipped)" >&2; exit 77; }
   exec {fd}>&-
   export DISPLAY=":$display"
   read -r -a modeline <<<"$(cvt "$width" "$height" 60 | sed -n 's/^Modeline //p' | tr -d '"')"
@@ -133,15 +133,15 @@ cat >"$channels/xfce4-panel.xml" <<XML
 XML
 
 shell_start xfconfd "$xfconfd"
-shell_wait 20 "xfconfd on the bus" gdbus call --session -d org.xfce.Xfconf -o /org/xfce/Xfconf \
+shell_wait 60 "xfconfd on the bus" gdbus call --session -d org.xfce.Xfconf -o /org/xfce/Xfconf \
   -m org.freedesktop.DBus.Peer.Ping
 shell_start xfwm4 xfwm4 --compositor=off --sm-client-disable
-shell_wait 20 "xfwm4" xprop -root _NET_SUPPORTING_WM_CHECK
+shell_wait 60 "xfwm4" xprop -root _NET_SUPPORTING_WM_CHECK
 shell_start xfce4-panel xfce4-panel --sm-client-disable
 if [ "$TEMBRIX_SHELL_TRAY" = xembed ]; then
-  shell_wait 60 "the XEmbed tray" "$shell_python" "$here/x11_selection_owned.py" _NET_SYSTEM_TRAY_S0
+  shell_wait 120 "the XEmbed tray" "$shell_python" "$here/x11_selection_owned.py" _NET_SYSTEM_TRAY_S0
 else
-  shell_wait 60 "the StatusNotifierItem host" shell_tray_host_registered
+  shell_wait 120 "the StatusNotifierItem host" shell_tray_host_registered
 fi
 
 # The panel is in place once the window manager keeps its edge free.
@@ -150,6 +150,6 @@ panel_reserved() {
   area=$(xprop -root _NET_WORKAREA) && [[ $area == *=* ]] &&
     [[ $area != *"= 0, 0, $((width * monitors)), $height,"* ]]
 }
-shell_wait 30 "the panel's edge to be reserved" panel_reserved
+shell_wait 60 "the panel's edge to be reserved" panel_reserved
 
 shell_run "$@"

@@ -14,6 +14,7 @@ import os
 import subprocess
 import sys
 import time
+from collections import namedtuple
 
 from image import Image, Rect
 from x11 import Display
@@ -65,13 +66,30 @@ def load_driver(shell=None):
 
 class Shell:
     """How to see and use one shell. X11 questions go to $DISPLAY (XWayland
-    under Wayland shells); the rest is each driver's."""
+    under Wayland shells); the rest is each driver's. Where the app's windows
+    are not X11 windows (the app on Wayland), the driver also tells how to
+    find them, read their pixels and their focus."""
     name = "?"
     # How the shell opens an item with the pointer (GNOME: a double click).
     open_clicks = 1
+    # The colours of the page the app shows, which make it "painted".
+    page_colours = None
 
     def __init__(self):
         self.x = Display()
+
+    def start_app(self):
+        """Starts the app in the session; returns its App."""
+        return App(self.x).start()
+
+    def window_pixels(self, window):
+        """What WINDOW (a WindowInfo) shows, as an Image in screen
+        coordinates, or None."""
+        pixels = self.x.pixels(window.id, window.width, window.height)
+        return Image(*pixels, x=window.x, y=window.y) if pixels else None
+
+    def has_focus(self, window):
+        return self.active_window() == window.id
 
     def screenshot(self):
         raise NotImplementedError
@@ -143,9 +161,18 @@ class App:
         self.log = open(os.path.join(ARTIFACTS, log_name + ".log"), "ab")
 
     def start(self, *args):
+        # The app's debug lines tell how it read the host's click point and
+        # where it put the popup: kept in the log, shown when a test fails.
+        env = dict(os.environ, G_MESSAGES_DEBUG="Tembrix")
         self.process = subprocess.Popen([BINARY, *args], stdout=self.log,
-                                        stderr=subprocess.STDOUT)
+                                        stderr=subprocess.STDOUT, env=env)
         return self
+
+    def log_tail(self, lines=40):
+        """The last LINES lines of the app's log."""
+        self.log.flush()
+        with open(self.log.name, "rb") as f:
+            return b"".join(f.readlines()[-lines:]).decode("utf-8", "replace")
 
     def start_again(self, *args, timeout=30):
         """A further start, as from the app grid or a terminal; returns its exit status."""
@@ -202,50 +229,88 @@ def window_rect(info):
     return Rect(info.x, info.y, info.width, info.height)
 
 
-def painted(shot, rect):
-    """True when most of RECT shows the game page's own colours (a blank or
-    unpainted popup shows the toolkit's background, black or what was behind)."""
-    return shot.share(PAGE_COLOURS, rect) >= PAINTED_SHARE
+def painted(shot, rect, colours=None):
+    """True when most of RECT shows the game page's own colours (COLOURS,
+    default PAGE_COLOURS; a blank or unpainted popup shows the toolkit's
+    background, black or what was behind)."""
+    return shot.share(colours or PAGE_COLOURS, rect) >= PAINTED_SHARE
 
 
 class GameNotPainted(AssertionError):
-    def __init__(self, message, shown, rect):
+    def __init__(self, message, shown, rect, moves):
         super().__init__(message)
-        self.shown, self.rect = shown, rect
+        self.shown, self.rect, self.moves = shown, rect, moves
+
+
+# How long the game may take to show and to paint. A cold machine sets up
+# WebKit's compositing on the first show for seconds; the time is reported,
+# never asserted, so the waits are generous.
+SHOW_TIMEOUT = 30
+PAINT_TIMEOUT = 60
+ON_SCREEN_TIMEOUT = 30
+
+
+class GameShown(namedtuple("GameShown", "window shown painted_after moves")):
+    """The game's window as last seen (WINDOW: where the page showed
+    painted), seconds from the click to shown and to painted, and MOVES:
+    each place the window was seen at, with the seconds from the click, from
+    the first (where the window manager mapped it) to the last."""
 
 
 def wait_for_game(shell, find, started, how):
     """Waits for FIND to return the game's window and for the page to be
     painted, first in the window itself (what the compositor shows at its
-    next frame: the figure reported), then on the shell's screen. Returns
-    (window, seconds from STARTED to shown, to painted); keeps a screenshot
-    named after HOW, also when the game does not show or paint."""
+    next frame: the figure reported), then on the shell's screen, wherever
+    the window is by then. Returns a GameShown; keeps a screenshot named
+    after HOW, also when the game does not show or paint."""
     name = how.replace(" ", "-")
     try:
-        window = wait_until(find, 15, "%s: the game shows" % how, interval=0.02)
+        window = wait_until(find, SHOW_TIMEOUT, "%s: the game shows" % how, interval=0.02)
     except AssertionError:
         shell.screenshot().save(os.path.join(ARTIFACTS, "not-shown-%s.png" % name))
         raise
     shown = time.monotonic() - started
-    rect = window_rect(window)
+    moves = [(round(shown, 3), window_rect(window))]
+
+    # An X11 window is followed as the window manager moves it; a window
+    # found by its pixels (its id a name) is taken where it was first seen.
+    followed = isinstance(window.id, int)
+
+    def follow():
+        """The window as it is now; notes where it went when it moved."""
+        nonlocal window
+        if followed:
+            window = find() or window
+        rect = window_rect(window)
+        if rect != moves[-1][1]:
+            moves.append((round(time.monotonic() - started, 3), rect))
+        return window, rect
 
     def drawn():
-        pixels = shell.x.pixels(window.id, window.width, window.height)
-        return pixels and painted(Image(*pixels, x=rect.x, y=rect.y), rect)
+        current, rect = follow()
+        image = shell.window_pixels(current)
+        return image and painted(image, rect, shell.page_colours)
 
     def on_screen():
+        _, rect = follow()
         shot = shell.screenshot()
-        return shot if painted(shot, rect) else None
+        return shot if painted(shot, rect, shell.page_colours) else None
 
     try:
-        wait_until(drawn, 30, "%s: the page is painted in the game's window" % how, interval=0.02)
+        wait_until(drawn, PAINT_TIMEOUT, "%s: the page is painted in the game's window" % how, interval=0.02)
         painted_after = time.monotonic() - started
-        shot = wait_until(on_screen, 10, "%s: the painted page shows on the screen" % how, interval=0.2)
+        shot = wait_until(on_screen, ON_SCREEN_TIMEOUT, "%s: the painted page shows on the screen" % how,
+                          interval=0.2)
     except AssertionError as failure:
         shell.screenshot().save(os.path.join(ARTIFACTS, "unpainted-%s.png" % name))
-        raise GameNotPainted(str(failure), shown, rect) from None
+        raise GameNotPainted("%s; the window was at %s" % (failure, describe_moves(moves)), shown,
+                             moves[-1][1], moves) from None
     shot.save(os.path.join(ARTIFACTS, "%s.png" % name))
-    return window, shown, painted_after
+    return GameShown(window, shown, painted_after, moves)
+
+
+def describe_moves(moves):
+    return ", then ".join("%s after %.2f s" % (tuple(rect), seconds) for seconds, rect in moves)
 
 
 def placement(popup, icon):
@@ -270,8 +335,9 @@ class Report:
     def __init__(self, shell):
         self.data = {"shell": shell, "opens": []}
 
-    def open(self, how, first, click_to_shown, click_to_painted, popup, icon):
-        """Records one opening of the game: FIRST when it is the app's first."""
+    def open(self, how, first, click_to_shown, click_to_painted, popup, icon, moves=()):
+        """Records one opening of the game: FIRST when it is the app's first;
+        MOVES, the places the window was seen at before POPUP, its last."""
         entry = {"how": how, "first": first,
                  "click_to_shown_s": round(click_to_shown, 3),
                  "click_to_painted_s": None if click_to_painted is None else round(click_to_painted, 3)}
@@ -279,15 +345,19 @@ class Report:
             entry["popup"] = list(popup)
             entry["icon"] = list(icon)
             entry["popup_from_icon"] = placement(popup, icon)
+        if len(moves) > 1:
+            entry["moved"] = [[seconds, list(rect)] for seconds, rect in moves]
         self.data["opens"].append(entry)
 
     def write(self):
         with open(os.path.join(ARTIFACTS, "report.json"), "w") as f:
             json.dump(self.data, f, indent=1)
         for entry in self.data["opens"]:
-            print("report %s: %s%s: shown %.2f s, painted %s s after the click; popup from icon %s" % (
+            moved = entry.get("moved")
+            print("report %s: %s%s: shown %.2f s, painted %s s after the click; popup from icon %s%s" % (
                 self.data["shell"], entry["how"], " (first)" if entry["first"] else "",
-                entry["click_to_shown_s"], entry["click_to_painted_s"], entry.get("popup_from_icon")),
+                entry["click_to_shown_s"], entry["click_to_painted_s"], entry.get("popup_from_icon"),
+                "; moved: %s" % moved if moved else ""),
                 file=sys.stderr)
 
 
@@ -328,7 +398,7 @@ class ShellTests:
     def setUpClass(cls):
         cls.shell = load_driver()
         cls.report = Report(os.environ.get("TEMBRIX_SHELL_VARIANT", cls.shell.name))
-        cls.app = App(cls.shell.x).start()
+        cls.app = cls.shell.start_app()
         cls.icon = None
         cls.icon_missing = False
         cls.opened = False
@@ -367,13 +437,24 @@ class ShellTests:
     def wait_shown_and_painted(self, started, how, find=None):
         """Waits for the popup (or what FIND returns) to show and paint the
         page; records the figures; returns the window."""
+        return self.wait_for_the_game(started, how, find).window
+
+    def wait_for_the_game(self, started, how, find=None):
+        """As wait_shown_and_painted; returns the GameShown."""
         try:
-            window, shown, painted_after = wait_for_game(self.shell, find or self.app.shown_popup, started, how)
+            game = wait_for_game(self.shell, find or self.app.shown_popup, started, how)
         except GameNotPainted as failure:
-            self.report.open(how, self.first_open(), failure.shown, None, failure.rect, self.icon)
+            self.report.open(how, self.first_open(), failure.shown, None, failure.rect, self.icon, failure.moves)
             raise
-        self.report.open(how, self.first_open(), shown, painted_after, window_rect(window), self.icon)
-        return window
+        self.report.open(how, self.first_open(), game.shown, game.painted_after, window_rect(game.window),
+                         self.icon, game.moves)
+        return game
+
+    def explain(self, failure):
+        """Adds the app's own account (how it read the click, where it put
+        the popup) to a failure, for a log that shows what happened."""
+        print("--- the app's log (last lines) at the failure: %s\n%s" % (failure, self.app.log_tail()),
+              file=sys.stderr)
 
     def assert_at_icon(self, rect):
         icon = self.find_icon()
@@ -386,7 +467,7 @@ class ShellTests:
         self.assertTrue(monitor.contains(rect), "popup %s leaves the icon's monitor %s" % (rect, monitor))
 
     def assert_focused(self, window, what):
-        wait_until(lambda: self.shell.active_window() == window.id, 5, "%s has the focus" % what)
+        wait_until(lambda: self.shell.has_focus(window), 15, "%s has the focus" % what)
 
     def open_popup(self, how, act, placed=False):
         """Opens the popup by ACT (a real click) and waits for its page;
@@ -394,11 +475,15 @@ class ShellTests:
         self.close_popup()
         started = time.monotonic()
         act()
-        window = self.wait_shown_and_painted(started, how)
-        rect = window_rect(window)
-        if placed:
-            self.assert_at_icon(rect)
-            self.assert_focused(window, "the popup")
+        try:
+            game = self.wait_for_the_game(started, how)
+            rect = window_rect(game.window)
+            if placed:
+                self.assert_at_icon(rect)
+                self.assert_focused(game.window, "the popup")
+        except AssertionError as failure:
+            self.explain(failure)
+            raise
         return rect
 
     def away_from(self, rect):
@@ -434,9 +519,12 @@ class ShellTests:
         rect = self.open_popup("click before another window", lambda: self.shell.open_item(icon))
         other = OtherWindow(self.shell.x, self.away_from(rect))
         try:
-            # The other window may have taken the focus when it appeared.
-            if self.app.shown_popup():
-                self.shell.click(*other.rect().center)
+            # The other window may have taken the focus when it appeared, and
+            # hidden the popup so: open it again, with that window there.
+            if not self.app.shown_popup():
+                time.sleep(0.3)  # past the focus-loss debounce
+                self.open_popup("click with another window", lambda: self.shell.open_item(icon))
+            self.shell.click(*other.rect().center)
             wait_until(lambda: not self.app.shown_popup(), 10, "a click in another window hides the popup")
         finally:
             other.close()
@@ -462,8 +550,12 @@ class ShellTests:
         self.close_popup()
         started = time.monotonic()
         self.assertEqual(self.app.start_again(), 0)
-        window = self.wait_shown_and_painted(
-            started, "second start", lambda: self.app.shown_popup() or self.app.shown_game_window())
-        self.assert_focused(window, "the game")
-        if self.app.shown_popup():
-            self.assert_at_icon(window_rect(window))
+        try:
+            game = self.wait_for_the_game(
+                started, "second start", lambda: self.app.shown_popup() or self.app.shown_game_window())
+            self.assert_focused(game.window, "the game")
+            if self.app.shown_popup():
+                self.assert_at_icon(window_rect(game.window))
+        except AssertionError as failure:
+            self.explain(failure)
+            raise

@@ -49,13 +49,13 @@ class NoTray(unittest.TestCase):
         started = time.monotonic()
         self.app.start()
         try:
-            window, shown, painted_after = wait_for_game(self.shell, self.app.shown_game_window, started, how)
+            game = wait_for_game(self.shell, self.app.shown_game_window, started, how)
         except GameNotPainted as failure:
-            self.report.open(how, True, failure.shown, None, failure.rect, None)
+            self.report.open(how, True, failure.shown, None, failure.rect, None, failure.moves)
             raise
-        self.report.open(how, True, shown, painted_after, window_rect(window), None)
-        wait_until(lambda: self.shell.active_window() == window.id, 5, "the game's window has the focus")
-        return window
+        self.report.open(how, True, game.shown, game.painted_after, window_rect(game.window), None, game.moves)
+        wait_until(lambda: self.shell.active_window() == game.window.id, 5, "the game's window has the focus")
+        return game.window
 
     def test_a_first_start_registers_no_login_item(self):
         self.app.start()

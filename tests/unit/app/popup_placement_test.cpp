@@ -97,12 +97,5 @@ TEST(PopupPlacementEdges, ThePanelSideIsTheWidestUncoveredStrip) {
   EXPECT_EQ(panelEdge(kFullHd, kFullHd), ScreenEdge::Top);
 }
 
-TEST(PopupPlacementEdges, HostPixelsBecomeGdkUnits) {
-  EXPECT_EQ(hostPointToGdk({1301, 41}, 1), (Point{1301, 41}));
-  EXPECT_EQ(hostPointToGdk({1301, 41}, 2), (Point{650, 20}));
-  EXPECT_EQ(hostPointToGdk({-3, 5}, 2), (Point{-2, 2}));  // a monitor left of the primary
-  EXPECT_EQ(hostPointToGdk({10, 10}, 0), (Point{10, 10}));
-}
-
 }  // namespace
 }  // namespace tembrix
