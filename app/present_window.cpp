@@ -23,7 +23,7 @@ void presentWindow(GtkWindow* window, guint32 time, const std::string& activatio
   GdkDisplay* display = gtk_widget_get_display(widget);
   const PresentationPlan plan = planPresentation(kindOf(display), time, activationToken);
   switch (plan.token) {
-    case TokenUse::None:
+    case TokenUse::Ignored:
       break;
     case TokenUse::StartupId:
       // Set while the window is not yet mapped, so that the window manager

@@ -5,7 +5,7 @@
 namespace tembrix {
 
 PresentationPlan planPresentation(DisplayKind display, std::uint32_t time, std::string_view token) {
-  PresentationPlan plan{TokenUse::None, time};
+  PresentationPlan plan{TokenUse::Ignored, time};
   if (token.empty()) return plan;
   switch (display) {
     case DisplayKind::X11:

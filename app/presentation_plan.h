@@ -10,13 +10,13 @@ namespace tembrix {
 enum class DisplayKind { X11, Wayland, Other };
 
 enum class TokenUse {
-  None,
+  Ignored,
   StartupId,        // X11: the window's startup id (_NET_STARTUP_ID), which also ends that startup sequence
   ActivationToken,  // Wayland: handed to the compositor with the focus request (xdg-activation)
 };
 
 struct PresentationPlan {
-  TokenUse token = TokenUse::None;
+  TokenUse token = TokenUse::Ignored;
   // The user time of the request; 0: none known, the X server's current time
   // is asked for then (Wayland has no such time).
   std::uint32_t time = 0;
