@@ -83,6 +83,9 @@ void Popup::moveTo(const Rect& frame) {
 
 void Popup::anchorTo(const PopupGeometry& geometry, const Rect& workArea, GdkMonitor* monitor) {
   fixSize(geometry.frame);
+  // A layer surface is as large as the window's size request: without one
+  // gtk-layer-shell sizes it from the content and GTK never draws it.
+  gtk_widget_set_size_request(window_.get(), geometry.frame.width, geometry.frame.height);
   applyLayerAnchors(window(), monitor, layerAnchors(geometry, workArea));
 }
 

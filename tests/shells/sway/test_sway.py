@@ -11,9 +11,11 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from image import Rect  # noqa: E402
 from shelltest import ARTIFACTS, NEAR_ICON, ShellTests, wait_until, window_rect  # noqa: E402
 
 DARK = 100  # a menu entry's text is darker than this in every channel
+LIGHT = 200  # the menu's ground is lighter than this in every channel
 
 
 class Sway(ShellTests, unittest.TestCase):
@@ -33,12 +35,22 @@ class Sway(ShellTests, unittest.TestCase):
         time.sleep(0.5)
         return before, self.shell.changed(before)
 
-    def first_entry(self, menu):
-        """The first line of text in the menu: its first entry."""
+    def first_entry(self, menu, pointer):
+        """The first line of text in the menu: its first entry. Text is dark
+        on the menu's light ground; the menu's shadow, dark too, lies on the
+        desktop and the bar, and the pointer's outline is left out."""
         shot = self.shell.screenshot()
+        cursor = Rect(pointer[0] - 2, pointer[1] - 2, 28, 36)
+
+        def dark(x, y):
+            return all(channel < DARK for channel in shot.pixel(x, y))
+
+        def light(x, y):
+            return menu.contains_point(x, y) and all(channel > LIGHT for channel in shot.pixel(x, y))
+
         for y in range(menu.y, menu.bottom):
             for x in range(menu.x, menu.right):
-                if all(channel < DARK for channel in shot.pixel(x, y)):
+                if dark(x, y) and light(x - 4, y) and light(x, y - 4) and not cursor.contains_point(x, y):
                     return x + 10, y + 4
         self.fail("no text in the menu %s" % (menu,))
 
@@ -60,7 +72,7 @@ class Sway(ShellTests, unittest.TestCase):
         time.sleep(1)  # as a person would before the next click on the icon
 
         _, menu = self.open_menu(icon)
-        entry = self.first_entry(menu)
+        entry = self.first_entry(menu, icon.center)
         self.open_popup("menu entry", lambda: self.shell.click(*entry), placed=True)
 
     def test_7_keys_reach_the_popup(self):
