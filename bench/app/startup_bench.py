@@ -22,6 +22,8 @@ import tempfile
 import threading
 import time
 
+from benchlib import descendants
+
 SETTLE_SECONDS = 3.0
 
 
@@ -38,25 +40,6 @@ def make_page(source, folder, port):
     with open(page, "w", encoding="utf-8") as f:
         f.write(html)
     return page
-
-
-def descendants(pid):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open("/proc/%s/stat" % entry) as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            children.setdefault(int(fields[1]), []).append(int(entry))
-        except OSError:
-            continue
-    found, todo = [], [pid]
-    while todo:
-        current = todo.pop()
-        found.append(current)
-        todo.extend(children.get(current, []))
-    return found
 
 
 def pss_kib(pids):
