@@ -85,9 +85,15 @@ if command -v update-desktop-database >/dev/null; then
 fi
 
 # A tray host's watcher, then the installed app.
-python3 "$here/tray_watcher.py" >"$work/tray" 2>"$work/watcher.log" &
+# The system's Python: it has the GObject bindings that another python3 first
+# on PATH may lack.
+/usr/bin/python3 "$here/tray_watcher.py" >"$work/tray" 2>"$work/watcher.log" &
 watcher=$!
-waitUntil "the tray watcher" grep -qx ready "$work/tray"
+watcherReady() {
+  kill -0 "$watcher" 2>/dev/null || fail "the tray watcher ended: $(cat "$work/watcher.log")"
+  grep -qx ready "$work/tray"
+}
+waitUntil "the tray watcher" watcherReady
 /usr/bin/tembrix >"$work/app.log" 2>&1 &
 app=$!
 waitUntil "process $app to run /usr/bin/tembrix" test "/proc/$app/exe" -ef /usr/bin/tembrix
