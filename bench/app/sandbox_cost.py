@@ -47,13 +47,7 @@ def measure(command, env):
     for pid in startup_bench.descendants(process.pid):
         name = process_name(pid)
         kinds[name] = kinds.get(name, 0) + startup_bench.pss_kib([pid])
-    os.killpg(process.pid, signal.SIGTERM)
-    try:
-        process.wait(10)
-    except subprocess.TimeoutExpired:
-        os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
-    time.sleep(0.5)
+    startup_bench.end_group(process)
     return elapsed * 1000.0, sum(kinds.values()), kinds
 
 

@@ -42,6 +42,17 @@ def make_page(source, folder, port):
     return page
 
 
+def end_group(process):
+    """Ends the program and every process it started, and lets them go."""
+    os.killpg(process.pid, signal.SIGTERM)
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+    time.sleep(0.5)
+
+
 def pss_kib(pids):
     total = 0
     for pid in pids:
@@ -78,13 +89,7 @@ def measure(command, env):
     elapsed = time.monotonic() - start
     time.sleep(SETTLE_SECONDS)
     memory = pss_kib(descendants(process.pid))
-    os.killpg(process.pid, signal.SIGTERM)
-    try:
-        process.wait(10)
-    except subprocess.TimeoutExpired:
-        os.killpg(process.pid, signal.SIGKILL)
-        process.wait()
-    time.sleep(0.5)
+    end_group(process)
     return elapsed * 1000.0, memory
 
 

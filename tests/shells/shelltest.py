@@ -8,12 +8,13 @@ took from the click to the painted page.
 Runs inside one of scripts/shells/NAME.sh, which set up the session; each
 shell's folder has a driver (how to click, type and take a screenshot there)
 and a test module that mixes ShellTests into a unittest.TestCase."""
-import importlib.util
+import importlib.machinery
 import json
 import os
 import subprocess
 import sys
 import time
+import types
 from collections import namedtuple
 
 from image import Image, Rect
@@ -58,9 +59,13 @@ def wait_until(predicate, timeout, what, interval=0.05):
 def load_driver(shell=None):
     """The driver of the session's shell (tests/shells/NAME/driver.py)."""
     shell = shell or os.environ["TEMBRIX_SHELL"]
-    spec = importlib.util.spec_from_file_location("driver_" + shell, os.path.join(HERE, shell, "driver.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    # Every shell's driver is called driver.py, so each is loaded under a
+    # name of its own rather than imported.
+    path = os.path.join(HERE, shell, "driver.py")
+    module = types.ModuleType("driver_" + shell)
+    module.__file__ = path
+    sys.modules[module.__name__] = module
+    importlib.machinery.SourceFileLoader(module.__name__, path).exec_module(module)
     return module.Driver()
 
 

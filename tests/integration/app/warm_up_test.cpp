@@ -22,12 +22,22 @@ bool onSomeMonitor(GtkWidget* toplevel) {
   return false;
 }
 
-TEST(RenderWarmUp, ShowsTheViewOffEveryScreenOnceAndPutsItBack) {
+// A hidden window holding a shown widget, as the popup holds the game's view.
+struct ViewAtHome {
   GtkWidget* home = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWidget* view = gtk_drawing_area_new();
-  gtk_widget_set_size_request(view, 200, 300);
-  gtk_container_add(GTK_CONTAINER(home), view);
-  gtk_widget_show(view);
+  ViewAtHome() {
+    gtk_widget_set_size_request(view, 200, 300);
+    gtk_container_add(GTK_CONTAINER(home), view);
+    gtk_widget_show(view);
+  }
+  ~ViewAtHome() { gtk_widget_destroy(home); }
+};
+
+TEST(RenderWarmUp, ShowsTheViewOffEveryScreenOnceAndPutsItBack) {
+  ViewAtHome place;
+  GtkWidget* home = place.home;
+  GtkWidget* view = place.view;
   {
     RenderWarmUp warmUp;
     warmUp.start(view, GTK_CONTAINER(home));
@@ -47,15 +57,12 @@ TEST(RenderWarmUp, ShowsTheViewOffEveryScreenOnceAndPutsItBack) {
     EXPECT_FALSE(warmUp.running());
   }
   EXPECT_EQ(gtk_widget_get_parent(view), home);
-  gtk_widget_destroy(home);
 }
 
 TEST(RenderWarmUp, FinishingEarlyOrBeingDestroyedPutsTheViewBack) {
-  GtkWidget* home = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  GtkWidget* view = gtk_drawing_area_new();
-  gtk_widget_set_size_request(view, 200, 300);
-  gtk_container_add(GTK_CONTAINER(home), view);
-  gtk_widget_show(view);
+  ViewAtHome place;
+  GtkWidget* home = place.home;
+  GtkWidget* view = place.view;
   {
     RenderWarmUp warmUp;
     warmUp.start(view, GTK_CONTAINER(home));
@@ -71,7 +78,6 @@ TEST(RenderWarmUp, FinishingEarlyOrBeingDestroyedPutsTheViewBack) {
   }
   EXPECT_EQ(gtk_widget_get_parent(view), home);
   runFor(std::chrono::milliseconds(50));
-  gtk_widget_destroy(home);
 }
 
 class WarmUp : public ShellFixture {};
