@@ -1,8 +1,13 @@
 #include "lan/framing.h"
 
+#include <malloc.h>
 #include <simdjson.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -92,6 +97,26 @@ std::optional<std::string> widenLongIntegers(std::string_view text) {
 }
 
 
+// Asks the kernel to back a large heap block with huge pages and to fill
+// them in at once: touching fresh memory a small page at a time costs many
+// times what the parser does with it (Linux 5.14 and later; elsewhere the
+// pages come in as they are touched, as before).
+void prefault(void* block) {
+#ifdef MADV_POPULATE_WRITE
+  constexpr std::size_t hugePage = std::size_t{2} << 20;
+  if (!block || malloc_usable_size(block) < hugePage) return;
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (start + page - 1) / page * page;
+  const std::uintptr_t end = (start + malloc_usable_size(block)) / page * page;
+  if (end <= first) return;
+  madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+  (void)block;
+#endif
+}
+
 }  // namespace
 
 std::optional<std::string> compactJson(const json& value, bool anyTopLevel) {
@@ -114,32 +139,57 @@ std::optional<std::string> encodeFrame(const json& value) {
 BodyReader::BodyReader() = default;
 BodyReader::~BodyReader() = default;
 
-std::optional<std::string> BodyReader::compact(std::string_view body) {
+bool BodyReader::check(std::string_view body) {
   // Only an object or an array may stand at the top level; this also turns
   // away empty and blank frames before the parser sees them.
   std::size_t first = 0;
   while (first < body.size() && (body[first] == ' ' || body[first] == '\t' || body[first] == '\r')) ++first;
-  if (first == body.size() || (body[first] != '{' && body[first] != '[')) return std::nullopt;
+  if (first == body.size() || (body[first] != '{' && body[first] != '[')) return false;
 
-  if (!parser_) {
-    // Room for a body with its long integers widened.
-    parser_ = std::make_unique<simdjson::dom::parser>(2 * maxFrameBytes);
-    if (parser_->allocate(4096, maxJsonDepth) != simdjson::SUCCESS) {
-      parser_.reset();
-      return std::nullopt;
-    }
-  }
-  std::optional<std::string> out;
+  if (!reserve(body.size())) return false;
   // The parser copies the body into a padded buffer of its own.
   auto root = parser_->parse(body.data(), body.size(), true);
   if (root.error() == simdjson::NUMBER_ERROR) {
     if (auto widened = widenLongIntegers(body)) root = parser_->parse(widened->data(), widened->size(), true);
   }
-  if (!root.error()) out = simdjson::minify(root.value());
-  return out;
+  return !root.error();
 }
 
-void BodyReader::clear() { parser_.reset(); }
+std::string BodyReader::written() const { return simdjson::minify(parser_->doc.root()); }
+
+std::optional<std::string> BodyReader::compact(std::string_view body) {
+  if (!check(body)) return std::nullopt;
+  return written();
+}
+
+bool BodyReader::reserve(std::size_t length) {
+  if (!parser_) {
+    // Up to room for a body with its long integers widened.
+    parser_ = std::make_unique<simdjson::dom::parser>(2 * maxFrameBytes);
+    capacity_ = 0;
+  }
+  if (length <= capacity_) return true;
+  // Grown by doubling, so that bodies of rising sizes do not each bring
+  // fresh buffers.
+  const std::size_t capacity = std::min(std::max({length, 2 * capacity_, std::size_t{4096}}), maxFrameBytes);
+  if (parser_->allocate(std::max(capacity, length), maxJsonDepth) != simdjson::SUCCESS ||
+      parser_->doc.allocate(std::max(capacity, length)) != simdjson::SUCCESS) {
+    parser_.reset();
+    capacity_ = 0;
+    return false;
+  }
+  capacity_ = std::max(capacity, length);
+  for (void* buffer : {static_cast<void*>(parser_->doc.tape.get()), static_cast<void*>(parser_->doc.string_buf.get()),
+                       static_cast<void*>(parser_->implementation->structural_indexes.get())}) {
+    prefault(buffer);
+  }
+  return true;
+}
+
+void BodyReader::clear() {
+  parser_.reset();
+  capacity_ = 0;
+}
 
 void FrameReader::append(std::string_view bytes) {
   if (front_ > 0 && front_ * 2 >= data_.size()) {

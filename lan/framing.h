@@ -58,13 +58,26 @@ class BodyReader {
   // nullopt for anything else: empty text, a bare scalar, invalid JSON or
   // UTF-8, nesting deeper than maxJsonDepth, a number out of range.
   std::optional<std::string> compact(std::string_view body);
+  // The same in two steps, for callers that spread the work of a large body
+  // over two passes of the main loop: whether the body is such a value, then
+  // its compact text. written() is for the body of the last check() that
+  // returned true, until the next check() or clear().
+  bool check(std::string_view body);
+  std::string written() const;
   // Lets go of the parser's memory, which otherwise stays sized for the
   // largest body read so far: fresh memory costs more to touch than the
   // parsing itself, so it is kept for the link and let go when it ends.
   void clear();
+  // Makes the parser's buffers ready for a body of `length` bytes (at most
+  // maxFrameBytes). A reader that sees a large body coming calls it while
+  // the rest arrives, so that the cost of fresh memory falls in those passes
+  // rather than in the one that checks the body.
+  bool reserve(std::size_t length);
 
  private:
+
   std::unique_ptr<simdjson::dom::parser> parser_;
+  std::size_t capacity_ = 0;  // the body length the parser's buffers are ready for
 };
 
 // The receive buffer: bytes received and not yet cut into frames. The
@@ -80,6 +93,8 @@ class FrameReader {
   // The frame at the front has passed maxFrameBytes; nothing more comes out
   // until clear().
   bool tooLarge() const { return tooLarge_; }
+  // How much of the frame at the front has arrived, while it is incomplete.
+  std::size_t partial() const { return scanned_; }
   void clear();
 
  private:

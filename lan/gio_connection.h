@@ -233,6 +233,9 @@ class GioConnection : public Connection {
     destroySource(readSource_);  // one read at a time
     GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(conn_.get()));
     readSource_ = g_pollable_input_stream_create_source(G_POLLABLE_INPUT_STREAM(in), nullptr);
+    // Below input and redrawing, like the passes that hand frames on: a
+    // peer that keeps the socket full cannot hold a frame of the UI back.
+    g_source_set_priority(readSource_, G_PRIORITY_DEFAULT_IDLE);
     g_source_set_callback(readSource_, G_SOURCE_FUNC(+[](GObject* stream, gpointer data) -> gboolean {
                             return static_cast<GioConnection*>(data)->onReadable(stream);
                           }),

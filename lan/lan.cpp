@@ -50,7 +50,11 @@ void LAN::sendMessage(const std::string& data) {
   if (!emit) return;
   // The keys in the order the JSON writer puts them, as for every other event.
   auto callback = emit;
-  callback(lan::Event{"msg", "{\"data\":" + data + ",\"ev\":\"msg\"}"});
+  static constexpr std::string_view head = "{\"data\":", tail = ",\"ev\":\"msg\"}";
+  std::string text;
+  text.reserve(head.size() + data.size() + tail.size());
+  text.append(head).append(data).append(tail);
+  callback(lan::Event{"msg", std::move(text)});
 }
 
 void LAN::sendError(const std::string& text) { sendEvent(json{{"ev", "error"}, {"text", text}}); }
@@ -152,6 +156,8 @@ void LAN::holdMessages(bool held) {
 void LAN::resetLink() {
   buffer_.clear();
   bodies_.clear();
+  checked_ = false;
+  message_.reset();
   ready_ = false;
   reading_ = false;
   streamEnded_ = false;
@@ -230,24 +236,37 @@ void LAN::pumpLater(std::uint64_t link) {
 void LAN::pump(std::uint64_t link) {
   pump_.reset();
   const std::int64_t start = platform_->now();
+  // Every step ends the pass once its time is used up; the next pass goes on
+  // from the step after it.
+  const auto spent = [&] { return platform_->now() - start >= passBudgetMicros; };
   while (!held_) {
-    const auto body = buffer_.next();
-    if (buffer_.tooLarge()) {
-      sendError(L("Eşten gelen ileti çok büyük, bağlantı kapatıldı",
-                  "The peer sent a message that is too large; the link was closed"));
-      if (!current(link)) return;
-      conn_->cancel();
-      closed();
-      return;
-    }
-    if (!body) break;
-    // Not an object or array: dropped silently.
-    if (auto data = bodies_.compact(*body)) {
-      sendMessage(*data);
+    if (!message_ && !checked_) {
+      const auto body = buffer_.next();
+      if (buffer_.tooLarge()) {
+        sendError(L("Eşten gelen ileti çok büyük, bağlantı kapatıldı",
+                    "The peer sent a message that is too large; the link was closed"));
+        if (!current(link)) return;
+        conn_->cancel();
+        closed();
+        return;
+      }
+      if (!body) {
+        bodies_.reserve(buffer_.partial());
+        break;
+      }
+      // Not an object or array: dropped silently.
+      checked_ = bodies_.check(*body);
+    } else if (checked_) {
+      message_ = bodies_.written();
+      checked_ = false;
+    } else {
+      const std::string data = std::move(*message_);
+      message_.reset();
+      sendMessage(data);
       // The page may have left, or joined elsewhere, in answer.
       if (!current(link)) return;
     }
-    if (platform_->now() - start >= passBudgetMicros) {
+    if (spent()) {
       pumpLater(link);
       return;
     }

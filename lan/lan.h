@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,9 @@ class LAN {
   // One pass over the frames received: hands them out for at most
   // passBudgetMicros (and one frame more), then goes on in a later pass;
   // once none is left, reads again or, after the end of the stream, closes.
+  // A frame is checked, written compactly and handed to the page in steps
+  // that may fall in different passes, so a large frame costs a few short
+  // passes rather than one long one.
   void pump(std::uint64_t link);
   void pumpLater(std::uint64_t link);
   // Whether `link` (a number handed out by attach) is still the current link.
@@ -103,6 +107,8 @@ class LAN {
   std::vector<lan::ServiceResult> results_;
   lan::FrameReader buffer_;
   lan::BodyReader bodies_;
+  bool checked_ = false;                // the frame last checked by bodies_ is to be written
+  std::optional<std::string> message_;  // a frame written and not yet handed to the page
   bool ready_ = false;        // the current link's connection reported ready
   bool reading_ = false;      // a read is armed on it
   bool streamEnded_ = false;  // its stream ended or a read failed: "closed" once the frames before are out

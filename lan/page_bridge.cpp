@@ -28,7 +28,13 @@ void handleLanCommand(LAN& lan, const json& command, std::function<void(const la
 }
 
 std::string lanEventScript(const lan::Event& event) {
-  return "window.__lan && window.__lan(JSON.parse(atob('" + base64Encode(event.text) + "')))";
+  static constexpr std::string_view head = "window.__lan && window.__lan(JSON.parse(atob('", tail = "')))";
+  std::string script;
+  script.reserve(head.size() + (event.text.size() / 3 + 1) * 4 + 4 + tail.size());
+  script += head;
+  base64Append(script, event.text);
+  script += tail;
+  return script;
 }
 
 LanPageFeed::LanPageFeed(LAN& lan, Evaluate evaluate) : lan_(lan), evaluate_(std::move(evaluate)) {}

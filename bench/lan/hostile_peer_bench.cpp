@@ -8,9 +8,10 @@
 // the web process. The first phase sends nothing: its figures are the
 // baseline of the run. Figures only.
 //
-//   scripts/lan-test-services.sh scripts/test-session.sh build/bench/lan/hostile_peer_bench [SECONDS]
+//   scripts/lan-test-services.sh scripts/test-session.sh build/bench/lan/hostile_peer_bench [SECONDS [ONLY]]
 //
-// SECONDS (default 10) is how long each back-to-back phase sends.
+// SECONDS (default 10) is how long each back-to-back phase sends. With ONLY,
+// the baseline and the phases whose name holds ONLY run (for profiling one).
 #include <arpa/inet.h>
 #include <gtk/gtk.h>
 #include <netinet/in.h>
@@ -232,6 +233,7 @@ int main(int argc, char** argv) {
     return 77;
   }
   const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+  const std::string only = argc > 2 ? argv[2] : "";
   g_setenv("TEMBRIX_RESOURCE_DIR", TEMBRIX_SOURCE_DIR "/bench/lan/hostile_page", TRUE);
   test::TempDir dir;
   DefaultsStore defaults(dir.path() / "defaults.json");
@@ -276,6 +278,7 @@ int main(int argc, char** argv) {
   std::printf("%-42s %8s %8s %7s %17s %17s %7s %7s\n", "phase", "sent", "in page", "seconds",
               "input gap ms/cpu", "redraw gap ms/cpu", "UI MiB", "web MiB");
   for (const Phase& phase : phases) {
+    if (!phase.idle && phase.name.find(only) == std::string::npos) continue;
     test::evaluateInPage(view, "window.__bench.errors = []");
     const long before = pageCount(view);
     resetPeak(getpid());

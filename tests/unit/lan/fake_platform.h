@@ -140,9 +140,11 @@ struct FakePlatform : Platform {
   std::optional<std::string> computerName() override { return name; }
   long processId() override { return pid; }
 
-  // The clock stands still unless a test moves it.
+  // The clock stands still unless a test moves it, or sets how far each
+  // reading of it moves it on.
   std::int64_t clock = 0;
-  std::int64_t now() override { return clock; }
+  std::int64_t step = 0;
+  std::int64_t now() override { return clock += step, clock - step; }
 
   std::vector<std::pair<std::shared_ptr<bool>, std::function<void()>>> deferred;
   std::unique_ptr<Deferred> defer(std::function<void()> work) override {

@@ -433,6 +433,21 @@ TEST_F(PacingTest, ABacklogGoesOutInSlicesAndNothingIsReadMeanwhile) {
   EXPECT_EQ(events.back(), closedEvent) << "after every frame that came before the end";
 }
 
+TEST_F(PacingTest, AFrameThatTakesAWholePassGoesOnInTheNextOneInOrder) {
+  auto connection = linkAsHost();
+  // Every step of the work (checking a frame, writing it, handing it on)
+  // uses up a pass.
+  platform->step = LAN::passBudgetMicros;
+  ASSERT_TRUE(connection->deliver(frames(2), /*ended=*/true));
+  std::vector<std::size_t> passes = {events.size()};
+  while (platform->runDeferred() > 0) passes.push_back(events.size());
+  EXPECT_EQ(passes, (std::vector<std::size_t>{0, 0, 1, 1, 1, 2, 3}));
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0], (json{{"ev", "msg"}, {"data", {0}}}));
+  EXPECT_EQ(events[1], (json{{"ev", "msg"}, {"data", {1}}}));
+  EXPECT_EQ(events[2], closedEvent);
+}
+
 TEST_F(PacingTest, ReadingGoesOnOnceTheBacklogIsOut) {
   auto connection = linkAsHost();
   ASSERT_TRUE(connection->deliver(frames(6)));
