@@ -26,8 +26,9 @@ struct LayerAnchors {
 // Room kept for a panel the compositor does not describe.
 inline constexpr int kLayerPanelAllowance = 64;
 
-// The work area to place a layer surface in. GDK's when it is smaller than
-// the monitor (a real one); otherwise the monitor less a strip of
+// The work area to place a layer surface in. The given one (GDK's, or the
+// compositor's own where its IPC tells it) when it is smaller than the
+// monitor (a real one); otherwise the monitor less a strip of
 // kLayerPanelAllowance along the top or bottom edge, whichever is nearer the
 // icon (the tray sits in that panel); the whole monitor when no icon is known.
 Rect layerWorkArea(const Rect& monitor, const Rect& gdkWorkArea, const std::optional<Rect>& icon);

@@ -1,11 +1,23 @@
 #include "app/monitor_area.h"
 
 #include "app/layer_placement.h"
+#include "app/sway_ipc.h"
+#include "app/sway_work_area.h"
 
 namespace tembrix {
 namespace {
 
 Rect toRect(const GdkRectangle& area) { return {area.x, area.y, area.width, area.height}; }
+
+// The area the compositor's panels leave free on `monitor`, where its IPC
+// says (sway); none elsewhere.
+std::optional<Rect> compositorWorkArea(const Rect& monitor) {
+  const char* socket = g_getenv("SWAYSOCK");
+  if (!socket || !*socket) return std::nullopt;
+  const auto reply = swayRequest(socket, kSwayGetWorkspaces);
+  if (!reply) return std::nullopt;
+  return swayWorkArea(nlohmann::json::parse(*reply, nullptr, /*allow_exceptions=*/false), monitor);
+}
 
 }  // namespace
 
@@ -36,7 +48,10 @@ PopupRequest placementRequest(GdkMonitor* monitor, const std::optional<Rect>& ic
   request.monitor = toRect(area);
   gdk_monitor_get_workarea(monitor, &area);
   request.workArea = toRect(area);
-  if (layerShell) request.workArea = layerWorkArea(request.monitor, request.workArea, icon);
+  if (layerShell) {
+    if (auto area = compositorWorkArea(request.monitor)) request.workArea = *area;
+    request.workArea = layerWorkArea(request.monitor, request.workArea, icon);
+  }
   return request;
 }
 

@@ -118,8 +118,8 @@ class Sway(ShellTests, unittest.TestCase):
         self.close_popup()
 
     def test_9_a_start_before_any_click_shows_the_game_at_the_bars_corner(self):
-        """With no click yet, the popup goes to the right end of the screen
-        along the top (layer shell tells no client where the bar is)."""
+        """With no click yet, the popup goes to the right end of the bar,
+        which sway's IPC tells (layer shell tells no client where it is)."""
         cls = self.__class__
         cls.app.stop()
         cls.app = self.shell.start_app()
@@ -136,7 +136,7 @@ class Sway(ShellTests, unittest.TestCase):
         if self.shell.side == "top":
             self.assertEqual(popup.y, self.shell.bar.bottom, "popup %s is not beside the bar" % (popup,))
         else:
-            self.assertEqual(popup.y, monitor.y, "popup %s is not at the top corner" % (popup,))
+            self.assertEqual(popup.bottom, self.shell.bar.y, "popup %s is not beside the bar" % (popup,))
         self.close_popup()
 
 
