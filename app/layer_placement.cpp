@@ -19,31 +19,21 @@ Rect layerWorkArea(const Rect& monitor, const Rect& gdkWorkArea, const std::opti
 LayerAnchors layerAnchors(const PopupGeometry& geometry, const Rect& workArea) {
   const Rect& frame = geometry.frame;
   LayerAnchors anchors;
-  switch (geometry.panelEdge) {
-    case ScreenEdge::Top:
-    case ScreenEdge::Bottom:
-      anchors.left = true;
-      anchors.marginLeft = frame.x - workArea.x;
-      if (geometry.panelEdge == ScreenEdge::Top) {
-        anchors.top = true;
-        anchors.marginTop = frame.y - workArea.y;
-      } else {
-        anchors.bottom = true;
-        anchors.marginBottom = workArea.bottom() - frame.bottom();
-      }
-      break;
-    case ScreenEdge::Left:
-    case ScreenEdge::Right:
-      anchors.top = true;
-      anchors.marginTop = frame.y - workArea.y;
-      if (geometry.panelEdge == ScreenEdge::Left) {
-        anchors.left = true;
-        anchors.marginLeft = frame.x - workArea.x;
-      } else {
-        anchors.right = true;
-        anchors.marginRight = workArea.right() - frame.right();
-      }
-      break;
+  // Hung from the panel's edge across the screen; from the top or left edge
+  // along it.
+  if (geometry.panelEdge == ScreenEdge::Bottom) {
+    anchors.bottom = true;
+    anchors.marginBottom = workArea.bottom() - frame.bottom();
+  } else {
+    anchors.top = true;
+    anchors.marginTop = frame.y - workArea.y;
+  }
+  if (geometry.panelEdge == ScreenEdge::Right) {
+    anchors.right = true;
+    anchors.marginRight = workArea.right() - frame.right();
+  } else {
+    anchors.left = true;
+    anchors.marginLeft = frame.x - workArea.x;
   }
   return anchors;
 }

@@ -7,7 +7,6 @@ up: each case links again.
 
 Needs DISPLAY, TEMBRIX_LAN_SERVICES (the test services) and the built app;
 exits 77 (skipped) without them."""
-import os
 import socket
 import sys
 import time
@@ -52,15 +51,12 @@ def closed_by_app(peer, timeout):
 
 
 def main():
-    if not lan_apps.available():
-        print("skipped: needs DISPLAY, scripts/lan-test-services.sh and the built app")
+    if lan_apps.skipped():
         return lan_apps.SKIP
-    source = os.environ.get("TEMBRIX_SOURCE_DIR", "")
     # The reload fixture hosts at its first load and reports every LAN event.
-    with lan_apps.Apps(os.path.join(source, "tests/fixtures/lan-reload/game.html")) as apps:
+    with lan_apps.Apps(lan_apps.fixture("lan-reload")) as apps:
         reports = apps.reports
-        apps.launch("host", "Alpha")
-        reports.event("host", lambda e: e["ev"] in ("hosting", "error"), "hosting")
+        lan_apps.host_on_reload_page(apps)
         port = None
         deadline = time.monotonic() + 30
         while port is None and time.monotonic() < deadline:

@@ -10,7 +10,7 @@ commands with GET /ROLE/next (answered once the test sends one, or with 204
 after a while, when the page asks again).
 
 Needs DISPLAY, TEMBRIX_LAN_SERVICES (scripts/lan-test-services.sh) and the
-built app; `available()` tells."""
+built app; `skipped()` tells."""
 import http.server
 import json
 import os
@@ -31,6 +31,26 @@ def app_path():
 
 def available():
     return bool(os.environ.get("TEMBRIX_LAN_SERVICES") and os.environ.get("DISPLAY") and os.path.exists(app_path()))
+
+
+def skipped():
+    """Whether this machine lacks what the tests need; says so if it does."""
+    if available():
+        return False
+    print("skipped: needs DISPLAY, scripts/lan-test-services.sh and the built app")
+    return True
+
+
+def fixture(name):
+    """The path of a page template under tests/fixtures."""
+    return os.path.join(os.environ.get("TEMBRIX_SOURCE_DIR", ""), "tests/fixtures", name, "game.html")
+
+
+def host_on_reload_page(apps, hostname="Alpha"):
+    """Starts "host" on the reload fixture (Apps(fixture("lan-reload"))),
+    which hosts at its first load; returns its first hosting or error event."""
+    apps.launch("host", hostname)
+    return apps.reports.event("host", lambda e: e["ev"] in ("hosting", "error"), "hosting")
 
 
 class Reports:

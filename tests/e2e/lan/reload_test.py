@@ -6,7 +6,6 @@ the new page hears nothing of the old link; hosting again from it works.
 
 Needs DISPLAY, TEMBRIX_LAN_SERVICES (the test services) and the built app;
 exits 77 (skipped) without them."""
-import os
 import socket
 import sys
 import time
@@ -27,14 +26,11 @@ def connects(port):
 
 
 def main():
-    if not lan_apps.available():
-        print("skipped: needs DISPLAY, scripts/lan-test-services.sh and the built app")
+    if lan_apps.skipped():
         return lan_apps.SKIP
-    source = os.environ.get("TEMBRIX_SOURCE_DIR", "")
-    with lan_apps.Apps(os.path.join(source, "tests/fixtures/lan-reload/game.html")) as apps:
+    with lan_apps.Apps(lan_apps.fixture("lan-reload")) as apps:
         reports = apps.reports
-        apps.launch("host", "Alpha")
-        hosting = reports.event("host", lambda e: e["ev"] in ("hosting", "error"), "hosting")
+        hosting = lan_apps.host_on_reload_page(apps)
         assert hosting == {"load": "first", "ev": "hosting", "name": hosting["name"]}, hosting
         services = reports.wait(lambda _: listed(), 30, "avahi-browse listing the service")
         port = int(services[0].split(";")[8])

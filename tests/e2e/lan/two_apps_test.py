@@ -13,7 +13,6 @@ Needs DISPLAY, TEMBRIX_LAN_SERVICES (the test services) and the built app;
 exits 77 (skipped) without them. Each instance runs in its own UTS namespace
 with its own host name (so their service names differ), its own session bus,
 HOME and XDG folders."""
-import os
 import sys
 
 import lan_apps
@@ -22,12 +21,10 @@ BURST = 20000
 
 
 def main():
-    if not lan_apps.available():
-        print("skipped: needs DISPLAY, scripts/lan-test-services.sh and the built app")
+    if lan_apps.skipped():
         return lan_apps.SKIP
 
-    source = os.environ.get("TEMBRIX_SOURCE_DIR", "")
-    with lan_apps.Apps(os.path.join(source, "tests/fixtures/lan/game.html")) as apps:
+    with lan_apps.Apps(lan_apps.fixture("lan")) as apps:
         return run(apps)
 
 
