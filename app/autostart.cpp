@@ -85,6 +85,9 @@ std::string autostartEntryText(const std::filesystem::path& binary) {
   // --autostart: a start at login waits for the panel to come up.
   const std::string exec = execArgument(binary.string()) + " --autostart";
   g_key_file_set_string(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_EXEC, exec.c_str());
+  // The session skips the entry once the program is gone (uninstalled, or a
+  // build folder removed); the entry itself is the user's and stays.
+  g_key_file_set_string(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, binary.c_str());
   g_key_file_set_string(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_ICON, "tembrix");
   g_key_file_set_boolean(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_TERMINAL, FALSE);
   g_key_file_set_boolean(file.get(), kGroup, G_KEY_FILE_DESKTOP_KEY_STARTUP_NOTIFY, FALSE);

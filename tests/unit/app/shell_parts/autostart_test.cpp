@@ -92,6 +92,19 @@ TEST(AutostartEntryText, StartsTheNamedBinaryFromAnAwkwardPath) {
   EXPECT_EQ(test::readFile(marker), binary.string() + " --autostart\n");
 }
 
+// A session starts what GIO would: nothing once the program is gone.
+TEST(AutostartEntryText, IsSkippedOnceTheProgramIsGone) {
+  test::TempDir dir;
+  const fs::path binary = dir.path() / "my games" / "tembrix";
+  test::writeFile(binary, "#!/bin/sh\n");
+  fs::permissions(binary, fs::perms::owner_all);
+  const fs::path entryFile = dir.path() / "tembrix.desktop";
+  test::writeFile(entryFile, autostartEntryText(binary));
+  EXPECT_TRUE(adopt(g_desktop_app_info_new_from_filename(entryFile.c_str())));
+  fs::remove(binary);
+  EXPECT_FALSE(adopt(g_desktop_app_info_new_from_filename(entryFile.c_str())));
+}
+
 class LaunchAtLogin : public testing::Test {
  protected:
   test::TempHome home;
