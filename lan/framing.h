@@ -75,7 +75,6 @@ class BodyReader {
   bool reserve(std::size_t length);
 
  private:
-
   std::unique_ptr<simdjson::dom::parser> parser_;
   std::size_t capacity_ = 0;  // the body length the parser's buffers are ready for
 };
