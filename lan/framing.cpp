@@ -104,11 +104,12 @@ std::optional<std::string> widenLongIntegers(std::string_view text) {
 void prefault(void* block) {
 #ifdef MADV_POPULATE_WRITE
   constexpr std::size_t hugePage = std::size_t{2} << 20;
-  if (!block || malloc_usable_size(block) < hugePage) return;
+  const std::size_t size = block ? malloc_usable_size(block) : 0;
+  if (size < hugePage) return;
   const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   const auto start = reinterpret_cast<std::uintptr_t>(block);
   const std::uintptr_t first = (start + page - 1) / page * page;
-  const std::uintptr_t end = (start + malloc_usable_size(block)) / page * page;
+  const std::uintptr_t end = (start + size) / page * page;
   if (end <= first) return;
   madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
   madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
@@ -169,16 +170,16 @@ bool BodyReader::reserve(std::size_t length) {
     capacity_ = 0;
   }
   if (length <= capacity_) return true;
-  // Grown by doubling, so that bodies of rising sizes do not each bring
-  // fresh buffers.
-  const std::size_t capacity = std::min(std::max({length, 2 * capacity_, std::size_t{4096}}), maxFrameBytes);
-  if (parser_->allocate(std::max(capacity, length), maxJsonDepth) != simdjson::SUCCESS ||
-      parser_->doc.allocate(std::max(capacity, length)) != simdjson::SUCCESS) {
+  // Grown by doubling (up to the frame bound), so that bodies of rising
+  // sizes do not each bring fresh buffers.
+  const std::size_t capacity = std::max(length, std::min(std::max(2 * capacity_, std::size_t{4096}), maxFrameBytes));
+  if (parser_->allocate(capacity, maxJsonDepth) != simdjson::SUCCESS ||
+      parser_->doc.allocate(capacity) != simdjson::SUCCESS) {
     parser_.reset();
     capacity_ = 0;
     return false;
   }
-  capacity_ = std::max(capacity, length);
+  capacity_ = capacity;
   for (void* buffer : {static_cast<void*>(parser_->doc.tape.get()), static_cast<void*>(parser_->doc.string_buf.get()),
                        static_cast<void*>(parser_->implementation->structural_indexes.get())}) {
     prefault(buffer);

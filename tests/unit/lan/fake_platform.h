@@ -144,7 +144,11 @@ struct FakePlatform : Platform {
   // reading of it moves it on.
   std::int64_t clock = 0;
   std::int64_t step = 0;
-  std::int64_t now() override { return clock += step, clock - step; }
+  std::int64_t now() override {
+    const std::int64_t reading = clock;
+    clock += step;
+    return reading;
+  }
 
   std::vector<std::pair<std::shared_ptr<bool>, std::function<void()>>> deferred;
   std::unique_ptr<Deferred> defer(std::function<void()> work) override {
