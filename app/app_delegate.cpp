@@ -33,14 +33,14 @@ constexpr const char* kLaunchAtLoginConfigured = "launchAtLoginConfigured";
 
 }  // namespace
 
-AppDelegate::AppDelegate(GtkApplication* application, DefaultsStore& defaults, bool startedAtLogin)
+AppDelegate::AppDelegate(GtkApplication* application, DefaultsStore& defaults, GamePageSource& pages,
+                         bool startedAtLogin)
     : popover_(std::make_unique<Popup>(kPopupSize)),
       application_(application),
       defaults_(defaults),
+      pages_(pages),
       menuPopup_([this](MenuAction action) { menuAction(action); }),
-      startedAtLogin_(startedAtLogin) {
-  game_ = std::make_shared<GameView>(defaults_, appearance_);
-}
+      startedAtLogin_(startedAtLogin) {}
 
 AppDelegate::~AppDelegate() {
   *alive_ = false;
@@ -63,6 +63,25 @@ void AppDelegate::applicationDidFinishLaunching() {
       bus.get(), [this] { return statusMenuEntries(); },
       [this](MenuAction action) { menuAction(action); }, std::move(clicks));
 
+  popover_->onShown = [this] { popoverDidShow(); };
+  checkForUpdates(false);
+  std::weak_ptr<bool> alive = alive_;
+  pages_.whenReady([this, alive] {
+    if (!alive.expired()) page();
+  });
+
+  // What is known already; the rest comes as the session answers. The login
+  // item is registered once a tray shows the icon (modeChanged).
+  mode_->hostsChanged(statusItem_->hosts());
+}
+
+GamePage& AppDelegate::page() {
+  if (!game_) buildGame();
+  return *game_;
+}
+
+void AppDelegate::buildGame() {
+  game_ = pages_.make(defaults_, appearance_);
   game_->loadViewIfNeeded();
   // The popup and the window give the game its size: a minimum of the view's
   // own would keep the popup from fitting a short screen and the window from
@@ -76,17 +95,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (gameWindow_ && windowIsTheApp()) tellPageItIsInTheWindow();
     if (pendingCallbackUrl_) handOverCallbackUrl(*std::exchange(pendingCallbackUrl_, std::nullopt), {});
   };
-
   popover_->setContent(game_->widget());
-  popover_->onShown = [this] { popoverDidShow(); };
-
   game_->onClose = [this, alive] {
     if (!alive.expired()) closeGame();
   };
   game_->onDetach = [this, alive] {
     if (!alive.expired()) detachToWindow();
   };
-  checkForUpdates(false);
   game_->onAttach = [this, alive] {
     if (!alive.expired()) attachToPopover(true);
   };
@@ -94,10 +109,6 @@ void AppDelegate::applicationDidFinishLaunching() {
   game_->onReloadedAfterCrash = [this, alive] {
     if (!alive.expired() && gameWindow_) tellPageItIsInTheWindow();
   };
-
-  // What is known already; the rest comes as the session answers. The login
-  // item is registered once a tray shows the icon (modeChanged).
-  mode_->hostsChanged(statusItem_->hosts());
 }
 
 void AppDelegate::registerLoginItemOnFirstRun() {
@@ -135,8 +146,8 @@ void AppDelegate::modeChanged(ShellMode mode) {
 }
 
 void AppDelegate::tellPageItIsInTheWindow() {
-  game_->evaluate(windowIsTheApp() ? kCannotAttach : kCanAttach);
-  game_->evaluate(kWindowModeOn);
+  page().evaluate(windowIsTheApp() ? kCannotAttach : kCanAttach);
+  page().evaluate(kWindowModeOn);
 }
 
 void AppDelegate::startedAgain(const StartArguments& start, const std::string& activationToken) {
@@ -155,6 +166,7 @@ void AppDelegate::presentGame(guint32 time, const std::string& activationToken) 
     return;
   }
   if (mode() == ShellMode::Quit) return;
+  page();  // built now when this came before the game was ready
   if (gameWindow_) {
     presentWindow(gameWindow(), time, activationToken);
   } else if (popover_->isShown()) {
@@ -162,17 +174,18 @@ void AppDelegate::presentGame(guint32 time, const std::string& activationToken) 
   } else {
     popover_->showAt(std::nullopt, time, activationToken);
   }
-  game_->focus();
+  page().focus();
 }
 
 void AppDelegate::openGame() { presentGame(0, std::exchange(clickToken_, {})); }
 
 void AppDelegate::statusClicked(std::optional<Rect> icon, guint32 time) {
   renderWarmUp_.finish();
+  page();  // built now when the click came before the game was ready
   const std::string token = std::exchange(clickToken_, {});
   if (gameWindow_) {
     presentWindow(gameWindow(), time, token);
-    game_->focus();
+    page().focus();
     return;
   }
   if (popover_->isShown()) {
@@ -183,7 +196,7 @@ void AppDelegate::statusClicked(std::optional<Rect> icon, guint32 time) {
   // already hidden itself: this click closed it.
   if (popover_->justClosedByFocusLoss()) return;
   popover_->showAt(icon, time, token);
-  game_->focus();
+  page().focus();
 }
 
 void AppDelegate::statusContextMenu(std::optional<Point> at, guint32) {
@@ -229,10 +242,11 @@ void AppDelegate::closeGame() {
 
 void AppDelegate::detachToWindow() {
   renderWarmUp_.finish();
+  page();  // built now, into the popup, before it moves to the window
   if (gameWindow_) {
     // Already in its own window: bring it forward and tell the page again.
     presentWindow(gameWindow(), 0);
-    game_->focus();
+    page().focus();
     tellPageItIsInTheWindow();
     return;
   }
@@ -257,11 +271,11 @@ void AppDelegate::detachToWindow() {
                      return FALSE;
                    }),
                    this);
-  gtk_container_add(GTK_CONTAINER(window), game_->widget());
-  gtk_widget_show(game_->widget());
+  gtk_container_add(GTK_CONTAINER(window), page().widget());
+  gtk_widget_show(page().widget());
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
   presentWindow(GTK_WINDOW(window), 0);
-  game_->focus();
+  page().focus();
   tellPageItIsInTheWindow();
   if (closeLater) {
     std::weak_ptr<bool> alive = alive_;
@@ -279,9 +293,9 @@ void AppDelegate::refocusWhenActive(GtkWindow* window) {
                      if (!gtk_window_is_active(active)) return;
                      g_signal_handlers_disconnect_by_data(active, self);
                      auto* delegate = static_cast<AppDelegate*>(self);
-                     if (gtk_widget_get_toplevel(delegate->game_->widget()) != GTK_WIDGET(active)) return;
+                     if (gtk_widget_get_toplevel(delegate->page().widget()) != GTK_WIDGET(active)) return;
                      gtk_window_set_focus(active, nullptr);
-                     delegate->game_->focus();
+                     delegate->page().focus();
                    }),
                    this);
 }
@@ -291,8 +305,8 @@ void AppDelegate::dropGameWindow() {
   GtkWidget* window = gameWindow_.get();
   g_signal_handlers_disconnect_matched(window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
   gtk_widget_hide(window);
-  if (gtk_bin_get_child(GTK_BIN(window)) == game_->widget()) {
-    gtk_container_remove(GTK_CONTAINER(window), game_->widget());
+  if (gtk_bin_get_child(GTK_BIN(window)) == page().widget()) {
+    gtk_container_remove(GTK_CONTAINER(window), page().widget());
   }
   gtk_widget_destroy(window);
   gameWindow_.reset();
@@ -308,7 +322,7 @@ void AppDelegate::attachToPopover(bool show) {
   if (dropLater) {
     GtkWidget* window = gameWindow_.release();
     g_signal_handlers_disconnect_matched(window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
-    gtk_container_remove(GTK_CONTAINER(window), game_->widget());
+    gtk_container_remove(GTK_CONTAINER(window), page().widget());
     leaving.reset(window, [](GtkWidget* gone) {
       gtk_widget_destroy(gone);
       g_object_unref(gone);
@@ -316,11 +330,11 @@ void AppDelegate::attachToPopover(bool show) {
   } else {
     dropGameWindow();
   }
-  popover_->setContent(game_->widget());
-  game_->evaluate(kWindowModeOff);
+  popover_->setContent(page().widget());
+  page().evaluate(kWindowModeOff);
   if (show && statusItem_) {
     popover_->showAt(std::nullopt, 0);
-    game_->focus();
+    page().focus();
   }
   if (leaving) afterNextFrame(GTK_WIDGET(popover_->window()), [leaving] {});
 }
@@ -328,22 +342,22 @@ void AppDelegate::attachToPopover(bool show) {
 void AppDelegate::windowWillClose(GtkWidget* window) {
   if (!gameWindow_ || window != gameWindow_.get()) return;
   g_signal_handlers_disconnect_matched(window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
-  gtk_container_remove(GTK_CONTAINER(window), game_->widget());
+  gtk_container_remove(GTK_CONTAINER(window), page().widget());
   gameWindow_.reset();  // GTK destroys the window itself after this handler
-  popover_->setContent(game_->widget());
+  popover_->setContent(page().widget());
   if (windowIsTheApp()) {
     quit();  // the window was the app
     return;
   }
-  game_->evaluate(kWindowModeOff);
+  page().evaluate(kWindowModeOff);
 }
 
-void AppDelegate::popoverDidShow() { game_->focus(); }
+void AppDelegate::popoverDidShow() { page().focus(); }
 
 void AppDelegate::openURLs(const std::vector<std::string>& urls, const std::string& activationToken) {
   auto url = chooseCallbackUrl(urls);
   if (!url) return;
-  if (!game_->pageLoaded()) {
+  if (!page().pageLoaded()) {
     pendingCallbackUrl_ = std::move(*url);  // the latest one wins
     return;
   }
@@ -352,7 +366,7 @@ void AppDelegate::openURLs(const std::vector<std::string>& urls, const std::stri
 
 void AppDelegate::handOverCallbackUrl(const std::string& url, const std::string& activationToken) {
   renderWarmUp_.finish();
-  game_->evaluate(authCallbackScript(url));
+  page().evaluate(authCallbackScript(url));
   if (gameWindow_) {
     presentWindow(gameWindow(), 0, activationToken);
   } else if (statusItem_ && !popover_->isShown()) {
@@ -360,7 +374,7 @@ void AppDelegate::handOverCallbackUrl(const std::string& url, const std::string&
   } else if (popover_->isShown()) {
     presentWindow(popover_->window(), 0, activationToken);
   }
-  game_->focus();
+  page().focus();
 }
 
 void AppDelegate::checkForUpdates(bool manual) {
@@ -397,8 +411,8 @@ void AppDelegate::toggleLaunchAtLogin() { setLaunchAtLogin(!launchAtLoginEnabled
 
 void AppDelegate::resetScores() {
   defaults_.remove(bestKey);
-  game_->injectEmptyRecord();
-  game_->evaluate(kResetSnippet);
+  page().injectEmptyRecord();
+  page().evaluate(kResetSnippet);
 }
 
 void AppDelegate::quit() { g_application_quit(G_APPLICATION(application_)); }

@@ -19,20 +19,23 @@
 #include "common/glib_ptr.h"
 #include "game/appearance.h"
 #include "game/defaults_store.h"
-#include "game/game_view.h"
+#include "game/game_page.h"
 #include "update/feed_fetcher.h"
 
 namespace tembrix {
 
 class AppDelegate {
  public:
-  // `startedAtLogin`: started by the login item, which waits for a panel.
-  AppDelegate(GtkApplication* application, DefaultsStore& defaults, bool startedAtLogin = false);
+  // `pages` builds the game page once it is ready; `startedAtLogin`: started
+  // by the login item, which waits for a panel.
+  AppDelegate(GtkApplication* application, DefaultsStore& defaults, GamePageSource& pages,
+              bool startedAtLogin = false);
   ~AppDelegate();
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
 
-  // Runs once the application has started: tray icon, game view, callbacks.
+  // Runs once the application has started: the tray icon first, then the
+  // game page as soon as its source is ready.
   void applicationDidFinishLaunching();
 
   // URLs handed to the app (its own start or a second start).
@@ -54,7 +57,7 @@ class AppDelegate {
   void quit();
 
   // For tests and the shell's own parts.
-  GameView& game() const { return *game_; }
+  GamePage& game() { return page(); }
   Popup& popover() const { return *popover_; }
   GtkWindow* gameWindow() const { return gameWindow_ ? GTK_WINDOW(gameWindow_.get()) : nullptr; }
   TrayIcon* statusItem() const { return statusItem_.get(); }
@@ -63,6 +66,9 @@ class AppDelegate {
   std::vector<MenuEntry> statusMenuEntries() const;
 
  private:
+  // The game page, built first when it is not yet.
+  GamePage& page();
+  void buildGame();
   void attachToPopover(bool show);
   void detachToWindow();
   void windowWillClose(GtkWidget* window);
@@ -84,7 +90,7 @@ class AppDelegate {
   // Fields in the order the shell builds them.
   std::unique_ptr<TrayIcon> statusItem_;
   std::unique_ptr<Popup> popover_;
-  std::shared_ptr<GameView> game_;
+  std::shared_ptr<GamePage> game_;
   GObjectPtr<GtkWidget> gameWindow_;
   std::optional<std::string> updateURL_;
   std::optional<std::string> updateVersion_;
@@ -92,6 +98,7 @@ class AppDelegate {
   // Platform pieces the fields above rely on.
   GtkApplication* application_;
   DefaultsStore& defaults_;
+  GamePageSource& pages_;
   AppearanceSetter appearance_;
   MenuPopup menuPopup_;
   std::unique_ptr<FeedFetcher> updateFetcher_;

@@ -13,17 +13,20 @@
 
 #include "app/app_delegate.h"
 #include "app/display_backend.h"
+#include "app/game_module.h"
 #include "app/language.h"
 #include "app/start_arguments.h"
 #include "app/wayland_globals.h"
 #include "game/card_sink.h"
 #include "game/defaults_store.h"
+#include "game/resource_location.h"
 
 namespace {
 
 constexpr const char* kApplicationId = "app.tembrix.Tembrix";
 
 GtkApplication* app = nullptr;
+std::unique_ptr<tembrix::GameViewModule> gameViewModule;
 std::unique_ptr<tembrix::DefaultsStore> defaults;
 std::unique_ptr<tembrix::AppDelegate> delegate;
 bool startedAtLogin = false;
@@ -49,8 +52,12 @@ std::string activationTokenOf(GApplicationCommandLine* commandLine) {
 }
 
 void onStartup(GApplication*, gpointer) {
+  // WebKit loads while the icon goes up. Only the first instance starts up: a
+  // second start, which hands its arguments to the first, never loads it.
+  gameViewModule = std::make_unique<tembrix::GameViewModule>(
+      tembrix::gameViewModuleCandidates(tembrix::executableFolder()));
   defaults = std::make_unique<tembrix::DefaultsStore>(tembrix::DefaultsStore::defaultLocation());
-  delegate = std::make_unique<tembrix::AppDelegate>(app, *defaults, startedAtLogin);
+  delegate = std::make_unique<tembrix::AppDelegate>(app, *defaults, *gameViewModule, startedAtLogin);
   // No window is open most of the time: keep running until Quit.
   g_application_hold(G_APPLICATION(app));
   delegate->applicationDidFinishLaunching();
@@ -76,6 +83,7 @@ void onShutdown(GApplication*, gpointer) {
   // The last settings the page sent reach the disk before the process ends.
   if (defaults) defaults->flush();
   defaults.reset();
+  gameViewModule.reset();
 }
 
 // SIGTERM (a logout, `kill`) and SIGINT (Ctrl+C) quit through the main loop

@@ -16,53 +16,32 @@
 #include "game/crash_notice.h"
 #include "game/crash_reload.h"
 #include "game/defaults_store.h"
+#include "game/game_page.h"
 #include "game/page_lock.h"
 #include "lan/lan.h"
 #include "lan/page_bridge.h"
 
 namespace tembrix {
 
-class GameView : public BridgeEdges, public std::enable_shared_from_this<GameView> {
+class GameView : public GamePage, public BridgeEdges, public std::enable_shared_from_this<GameView> {
  public:
   GameView(DefaultsStore& defaults, AppearanceSetter& appearance);
   ~GameView() override;
   GameView(const GameView&) = delete;
   GameView& operator=(const GameView&) = delete;
 
-  // Builds the web view and starts loading the page, once.
-  void loadViewIfNeeded();
+  // GamePage.
+  void loadViewIfNeeded() override;
+  GtkWidget* widget() const override { return GTK_WIDGET(webView_.get()); }
+  void focus() override;
+  void evaluate(const std::string& script) override;
+  void evaluate(const std::string& script, std::function<void()> done) override;
+  void injectEmptyRecord() override;
+  bool pageLoaded() const override { return pageLoaded_; }
+  bool showsCrashNotice() const override { return crashNotice_ && crashNotice_->shown(); }
 
-  // The game's web view; null until the view is loaded. It is kept alive by
-  // this object while it moves between containers.
+  // The game's web view; null until the view is loaded.
   WebKitWebView* webView() const { return webView_.get(); }
-  GtkWidget* widget() const { return GTK_WIDGET(webView_.get()); }
-
-  // Set by the shell; each does nothing while empty.
-  std::function<void()> onClose;
-  std::function<void()> onDetach;
-  std::function<void()> onAttach;
-
-  // Gives the web view the keyboard focus when it sits in a window.
-  void focus();
-
-  // Runs a script in the page's main frame; the result and errors are ignored.
-  void evaluate(const std::string& script);
-  // The same, calling `done` once the page has run the script or failed to.
-  void evaluate(const std::string& script, std::function<void()> done);
-
-  // Replaces the script injected at document start by "window.__best = {};"
-  // for every later load of the page.
-  void injectEmptyRecord();
-
-  // Whether the page has finished loading (false again while it reloads),
-  // and a callback run each time a load finishes.
-  bool pageLoaded() const { return pageLoaded_; }
-  std::function<void()> onPageLoaded;
-
-  // Run once the page, loaded again after its web process died, has loaded.
-  std::function<void()> onReloadedAfterCrash;
-  // Whether the view shows the note that the page kept failing, in its place.
-  bool showsCrashNotice() const { return crashNotice_ && crashNotice_->shown(); }
 
   // BridgeEdges, called by the page's messages.
   void applyTheme(const std::optional<std::string>& theme) override;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/app_delegate.h"
+#include "game/game_view.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tray_host.h"
@@ -24,7 +25,10 @@ int main(int argc, char** argv) {
   test::TrayHost host;
   GtkApplication* application = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
   g_application_register(G_APPLICATION(application), nullptr, nullptr);
-  AppDelegate delegate(application, store);
+  ImmediateGamePages pages([](DefaultsStore& defaults, AppearanceSetter& appearance) {
+    return std::make_shared<GameView>(defaults, appearance);
+  });
+  AppDelegate delegate(application, store, pages);
   delegate.applicationDidFinishLaunching();
   const std::string item = host.waitForItem();
   test::runUntil([&] { return delegate.game().pageLoaded(); });

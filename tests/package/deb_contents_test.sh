@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What the Debian package holds and what it depends on: exactly the app's
-# files under /usr (the binary, the game page, the desktop entry, the icon,
-# the metainfo, the manual page, the copyright, changelog and lintian
-# overrides); no maintainer script that refreshes a cache by hand; and as
-# dependencies exactly the packages of the libraries the binary links to.
+# files under /usr (the binary and its game view module, the game page, the
+# desktop entry, the icon, the metainfo, the manual page, the copyright,
+# changelog and lintian overrides); no maintainer script that refreshes a
+# cache by hand; and as dependencies exactly the packages of the libraries
+# the binary and the module link to.
 #
 #   deb_contents_test.sh DEB SOURCE_DIR
 set -euo pipefail
@@ -21,8 +22,10 @@ version=$(sed -n 's/^project(tembrix VERSION \([^ )]*\).*/\1/p' "$source/CMakeLi
 [ "$(basename "$deb")" = "tembrix_${version}_$(dpkg --print-architecture).deb" ] || fail "file name $deb"
 
 # The files, and nothing else: every regular file or link the package holds.
+module=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/tembrix/libtembrix-game-view.so
 expected=(
   /usr/bin/tembrix
+  "$module"
   /usr/share/applications/tembrix.desktop
   /usr/share/icons/hicolor/scalable/apps/tembrix.svg
   /usr/share/metainfo/app.tembrix.Tembrix.metainfo.xml
@@ -58,8 +61,8 @@ appstreamcli validate --no-net "$metainfo" >/dev/null || fail "metainfo"
 grep -q 'Permission is hereby granted, free of charge' "$work/root/usr/share/doc/tembrix/copyright" ||
   fail "the copyright file lacks the license text"
 
-# Dependencies: exactly the packages of the libraries the binary needs, as
-# shlibdeps finds them (a hand-kept list would drift from the binary).
+# Dependencies: exactly the packages of the libraries the binary and the
+# module need, as shlibdeps finds them (a hand-kept list would drift).
 depends=$(field Depends)
 printf '%s\n' "$depends" | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//' | sort -u >"$work/depends"
 ownerOf() {  # the package that ships a library, by its own path or the one it links to
@@ -70,15 +73,18 @@ ownerOf() {  # the package that ships a library, by its own path or the one it l
   done
   return 1
 }
-mapfile -t needed < <(readelf -d "$work/root/usr/bin/tembrix" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+mapfile -t needed < <(readelf -d "$work/root/usr/bin/tembrix" "$work/root$module" |
+  sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
 [ ${#needed[@]} -gt 0 ] || fail "no NEEDED entries in the binary"
+readelf -d "$work/root/usr/bin/tembrix" | grep -q 'NEEDED.*libwebkit2gtk' &&
+  fail "the binary links WebKit itself; only the module should"
 for lib in "${needed[@]}"; do
   path=$(ldconfig -p | awk -v lib="$lib" '$1 == lib && !path { path = $NF } END { print path }')
   [ -n "$path" ] || fail "$lib is not on this machine"
   ownerOf "$path" || fail "no package ships $path"
 done | sort -u >"$work/owners"
 diff -u "$work/owners" "$work/depends" >&2 ||
-  fail "Depends is not the set of packages of the binary's libraries (- missing, + extra): $depends"
+  fail "Depends is not the set of packages of the binary's and module's libraries (- missing, + extra): $depends"
 grep -q '(>= ' <<<"$depends" || fail "no versioned dependency: $depends"
 [ "$(field Recommends)" = avahi-daemon ] || fail "Recommends: $(field Recommends)"
 echo "the package holds ${#expected[@]} files and depends on: $depends"

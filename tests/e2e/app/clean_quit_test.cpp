@@ -53,7 +53,9 @@ TEST_P(CleanQuit, WritesTheLastRecordBeforeTheAppEnds) {
 
   ASSERT_TRUE(g_subprocess_wait(strace.get(), nullptr, nullptr));
   EXPECT_TRUE(g_subprocess_get_if_exited(strace.get())) << "ended by the signal, not by itself";
-  if (g_subprocess_get_if_exited(strace.get())) EXPECT_EQ(g_subprocess_get_exit_status(strace.get()), 0);
+  if (g_subprocess_get_if_exited(strace.get())) {
+    EXPECT_EQ(g_subprocess_get_exit_status(strace.get()), 0);
+  }
   const auto stored = nlohmann::json::parse(readFile(folder / "defaults.json"), nullptr, false);
   ASSERT_TRUE(stored.is_object());
   EXPECT_EQ(stored["tembrix-best"], R"({"n":5})");

@@ -22,7 +22,7 @@ void ShellFixture::launch(std::unique_ptr<DefaultsStore> settings, const char* p
   store = std::move(settings);
   application = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
   ASSERT_TRUE(g_application_register(G_APPLICATION(application), nullptr, nullptr));
-  delegate = std::make_unique<AppDelegate>(application, *store, startedAtLogin);
+  delegate = std::make_unique<AppDelegate>(application, *store, pages, startedAtLogin);
   delegate->applicationDidFinishLaunching();
   if (waitForLoad) waitForPageReady();
 }

@@ -13,6 +13,7 @@
 
 #include "app/app_delegate.h"
 #include "game/defaults_store.h"
+#include "game/game_view.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/page_probe.h"
 #include "tests/support/temp_dir.h"
@@ -31,7 +32,7 @@ class ShellFixture : public testing::Test {
   void launch(std::unique_ptr<DefaultsStore> store, const char* page = "page", bool waitForLoad = true);
   void TearDown() override;
 
-  WebKitWebView* webView() { return delegate->game().webView(); }
+  WebKitWebView* webView() { return WEBKIT_WEB_VIEW(delegate->game().widget()); }
   nlohmann::json page(const std::string& expression) { return evaluateInPage(webView(), expression); }
   void post(const std::string& name, const std::string& bodyExpression);
   bool popupVisible() { return delegate->popover().isShown(); }
@@ -43,6 +44,10 @@ class ShellFixture : public testing::Test {
   bool firstStart = false;      // leave the first-start login item to the shell
   bool startedAtLogin = false;  // start as the login item does
   std::unique_ptr<DefaultsStore> store;
+  // The game view built in this process, at once.
+  ImmediateGamePages pages{[](DefaultsStore& defaults, AppearanceSetter& appearance) {
+    return std::make_shared<GameView>(defaults, appearance);
+  }};
   GtkApplication* application = nullptr;
   std::unique_ptr<AppDelegate> delegate;
 };

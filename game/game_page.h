@@ -1,0 +1,78 @@
+// The game page as the shell sees it: a widget that shows the page, what the
+// page asks of the shell, and scripts the shell runs in it. Nothing here
+// names WebKit, so the shell can put up its icon before WebKit is loaded.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tembrix {
+
+class AppearanceSetter;
+class DefaultsStore;
+
+class GamePage {
+ public:
+  virtual ~GamePage() = default;
+
+  // Builds the web view and starts loading the page, once.
+  virtual void loadViewIfNeeded() = 0;
+  // The widget that shows the page; null until the view is loaded. The page
+  // keeps it alive while it moves between containers.
+  virtual GtkWidget* widget() const = 0;
+  // Gives the page the keyboard focus when it sits in a window.
+  virtual void focus() = 0;
+
+  // Runs a script in the page; the result and errors are ignored.
+  virtual void evaluate(const std::string& script) = 0;
+  // The same, calling `done` once the page has run the script or failed to.
+  virtual void evaluate(const std::string& script, std::function<void()> done) = 0;
+
+  // Replaces the stored record injected at document start by an empty one
+  // for every later load of the page.
+  virtual void injectEmptyRecord() = 0;
+
+  // Whether the page has finished loading (false again while it reloads).
+  virtual bool pageLoaded() const = 0;
+  // Whether the page kept failing and a note shows in its place.
+  virtual bool showsCrashNotice() const = 0;
+
+  // Set by the shell; each does nothing while empty.
+  std::function<void()> onClose;
+  std::function<void()> onDetach;
+  std::function<void()> onAttach;
+  // Run each time a load finishes.
+  std::function<void()> onPageLoaded;
+  // Run once the page, loaded again after its web process died, has loaded.
+  std::function<void()> onReloadedAfterCrash;
+};
+
+// Where the shell gets its one game page from.
+class GamePageSource {
+ public:
+  virtual ~GamePageSource() = default;
+  // Runs `ready` from the main loop once `make` would not wait, or at once
+  // when it never waits.
+  virtual void whenReady(std::function<void()> ready) = 0;
+  // Builds the page, first waiting for whatever it needs.
+  virtual std::shared_ptr<GamePage> make(DefaultsStore& defaults, AppearanceSetter& appearance) = 0;
+};
+
+// A source that builds pages at once with the given function.
+class ImmediateGamePages final : public GamePageSource {
+ public:
+  using Maker = std::function<std::shared_ptr<GamePage>(DefaultsStore&, AppearanceSetter&)>;
+  explicit ImmediateGamePages(Maker maker) : maker_(std::move(maker)) {}
+  void whenReady(std::function<void()> ready) override { ready(); }
+  std::shared_ptr<GamePage> make(DefaultsStore& defaults, AppearanceSetter& appearance) override {
+    return maker_(defaults, appearance);
+  }
+
+ private:
+  Maker maker_;
+};
+
+}  // namespace tembrix
