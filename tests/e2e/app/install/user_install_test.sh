@@ -107,8 +107,11 @@ startAndSettle() {  # BINARY LOG: starts it, and returns once its start-up is ov
   # A second start is answered only once the first has finished starting.
   timeout 60 "$1" "settled:" || fail "second start of $1 did not hand over and exit"
 }
+module=$(grep '/libtembrix-game-view\.so$' "$build/install_manifest.txt") || fail "no game view module installed"
+[ -e "$module" ] || fail "the game view module is not at $module"
+# The binary loads its game view module beside it, as in the build folder.
 mkdir -p "$work/elsewhere"
-cp "$binary" "$work/elsewhere/tembrix"
+cp "$binary" "$module" "$work/elsewhere/"
 startAndSettle "$work/elsewhere/tembrix" "$work/elsewhere.log"
 grep -q "$pageWarning" "$work/elsewhere.log" || fail "a binary without resources did not miss its page"
 stopInstance "$work/elsewhere/tembrix" "$(instancesOf "$work/elsewhere/tembrix")"
@@ -141,7 +144,7 @@ done
 
 # Uninstalling: the install manifest lists everything that was put in place.
 xargs -d '\n' rm -f <"$build/install_manifest.txt"
-for gone in "$binary" "$entry" "$prefix/share/icons/hicolor/scalable/apps/tembrix.svg" \
+for gone in "$binary" "$module" "$entry" "$prefix/share/icons/hicolor/scalable/apps/tembrix.svg" \
   "$prefix/share/metainfo/app.tembrix.Tembrix.metainfo.xml"; do
   [ ! -e "$gone" ] || fail "left after uninstall: $gone"
 done
