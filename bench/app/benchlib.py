@@ -26,6 +26,45 @@ TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))
 
 PAGE_AGENT = r"""<script>
 (function () {
+  // What the page holds that a leak would grow: listeners on live targets,
+  // running intervals, pending timeouts and frames. Counted from here on,
+  // before the page's own scripts run.
+  var listeners = [], intervals = new Set(), timeouts = new Set(), frames = new Set();
+  var add = EventTarget.prototype.addEventListener, remove = EventTarget.prototype.removeEventListener;
+  EventTarget.prototype.addEventListener = function (type, fn, options) {
+    listeners.push({ target: new WeakRef(this), type: type, fn: fn });
+    return add.apply(this, arguments);
+  };
+  EventTarget.prototype.removeEventListener = function (type, fn) {
+    var self = this;
+    listeners = listeners.filter(function (l) { return !(l.target.deref() === self && l.type === type && l.fn === fn); });
+    return remove.apply(this, arguments);
+  };
+  var setT = window.setTimeout, clearT = window.clearTimeout, setI = window.setInterval, clearI = window.clearInterval;
+  var raf = window.requestAnimationFrame, caf = window.cancelAnimationFrame;
+  window.setTimeout = function (fn) {
+    var args = Array.prototype.slice.call(arguments), id;
+    args[0] = function () { timeouts.delete(id); return typeof fn === 'function' ? fn.apply(this, arguments) : undefined; };
+    id = setT.apply(window, args); timeouts.add(id); return id;
+  };
+  window.clearTimeout = function (id) { timeouts.delete(id); return clearT(id); };
+  window.setInterval = function () { var id = setI.apply(window, arguments); intervals.add(id); return id; };
+  window.clearInterval = function (id) { intervals.delete(id); return clearI(id); };
+  window.requestAnimationFrame = function (fn) {
+    var id = raf(function (t) { frames.delete(id); fn(t); }); frames.add(id); return id;
+  };
+  window.cancelAnimationFrame = function (id) { frames.delete(id); return caf(id); };
+  window.__benchCounts = function () {
+    listeners = listeners.filter(function (l) { return l.target.deref() !== undefined; });
+    var live = listeners.filter(function (l) {
+      var t = l.target.deref();
+      return t && (!(t instanceof Node) || t.isConnected);
+    });
+    return { nodes: document.getElementsByTagName('*').length, listeners: live.length, intervals: intervals.size,
+             timeouts: timeouts.size, frames: frames.size, canvases: document.getElementsByTagName('canvas').length,
+             animations: document.getAnimations ? document.getAnimations().length : -1,
+             entries: performance.getEntries().length };
+  };
   var base = 'http://127.0.0.1:%(port)d';
   function now() { return performance.timeOrigin + performance.now(); }
   function report(kind, extra) {
@@ -305,14 +344,15 @@ def descendants(pid):
     return found
 
 
-def memory_kib(pid):
-    """PSS and anonymous memory summed over the program and every process it
-    started. PSS shares pages with whoever else maps them, other programs on
-    the machine included; anonymous pages (heaps, buffers) are the
-    processes' own."""
-    pss = anon = 0
+def memory_by_process(pid):
+    """PSS and anonymous memory of the program and every process it started,
+    summed by process name (the program, WebKitWebProcess, ...), in KiB."""
+    found = {}
     for p in descendants(pid):
         try:
+            with open("/proc/%d/comm" % p) as f:
+                name = f.read().strip()
+            pss = anon = 0
             with open("/proc/%d/smaps_rollup" % p) as f:
                 for line in f:
                     if line.startswith("Pss:"):
@@ -320,8 +360,21 @@ def memory_kib(pid):
                     elif line.startswith("Anonymous:"):
                         anon += int(line.split()[1])
         except OSError:
-            pass
-    return pss, anon
+            continue
+        if p == pid:
+            name = "app"
+        had = found.get(name, (0, 0))
+        found[name] = (had[0] + pss, had[1] + anon)
+    return found
+
+
+def memory_kib(pid):
+    """PSS and anonymous memory summed over the program and every process it
+    started. PSS shares pages with whoever else maps them, other programs on
+    the machine included; anonymous pages (heaps, buffers) are the
+    processes' own."""
+    parts = memory_by_process(pid).values()
+    return sum(p for p, _ in parts), sum(a for _, a in parts)
 
 
 def private_libraries(work, build):

@@ -13,8 +13,11 @@ seconds each, with keys typed by xdotool into the open window (arrows, space,
 Enter, digits, "n" for a new game), then the window is closed for a few
 seconds and opened again. PSS (and anonymous memory) summed over the program and its WebKit
 processes is read before the first open and at the end of every minute, with
-the window closed. Prints both series, the growth from the first minute to
-the last, and the ratios."""
+the window closed, with the share of each process and what the page holds
+that a leak in it would grow (live listeners, timers, elements). Prints both
+series, the growth from the first minute to the last (overall, per process,
+and over the second half), and the ratios. `--games 14` plays only those
+games of the menu; `--games none` only opens and closes the window."""
 
 import argparse
 import json
@@ -40,9 +43,13 @@ GAME_KEYS = {
 CLOSED_SECONDS = 5.0
 
 
-def play_minute(rng, seconds):
-    per_game = seconds / len(GAME_KEYS)
-    for game, names in GAME_KEYS.items():
+def play_minute(rng, seconds, games):
+    if not games:
+        time.sleep(seconds)
+        return
+    per_game = seconds / len(games)
+    for game in games:
+        names = GAME_KEYS[game]
         benchlib.keys("m", game)
         end = time.monotonic() + per_game
         while time.monotonic() < end:
@@ -50,13 +57,13 @@ def play_minute(rng, seconds):
             time.sleep(0.15)
 
 
-def session(kind, build, work, tray, minutes, label):
+def session(kind, build, work, tray, minutes, label, games):
     home = benchlib.Home(work, label)
     listener = benchlib.Listener()
     page = benchlib.make_page(os.path.join(home.root, "page"), listener.port)
     program = benchlib.Program(kind, build, page, home.env, tray)
     rng = random.Random(7)
-    series = []
+    series, details = [], []
     try:
         program.wait_ready()
         if not listener.wait_for("load", 60):
@@ -65,22 +72,35 @@ def session(kind, build, work, tray, minutes, label):
         series.append(benchlib.memory_kib(program.pid))
         print("%-8s minute  0  PSS %7.1f MiB  anon %7.1f MiB  (load %s)" % (
             label, series[-1][0] / 1024, series[-1][1] / 1024, benchlib.load_average()), flush=True)
+        details.append(detail(program, listener, label))
         for minute in range(1, minutes + 1):
             listener.drain()
             program.toggle(True)
             listener.wait_for("painted", 20)
-            play_minute(rng, 60 - CLOSED_SECONDS - 2)
+            play_minute(rng, 60 - CLOSED_SECONDS - 2, games)
             program.toggle(False)
             time.sleep(CLOSED_SECONDS)
             series.append(benchlib.memory_kib(program.pid))
             print("%-8s minute %2d  PSS %7.1f MiB  anon %7.1f MiB  (load %s)" % (
                 label, minute, series[-1][0] / 1024, series[-1][1] / 1024, benchlib.load_average()), flush=True)
+            details.append(detail(program, listener, label))
         played = listener.run("JSON.parse(localStorage.getItem('tembrix-best') || '{}')")
     finally:
         program.stop()
         listener.close()
         home.remove()
-    return series, played
+    return series, played, details
+
+
+def detail(program, listener, label):
+    """Which process holds the memory, and what the page holds that a leak
+    would grow (live listeners, timers, nodes)."""
+    parts = benchlib.memory_by_process(program.pid)
+    counts = listener.run("__benchCounts()")
+    print("%-8s           %s" % (label, "  ".join(
+        "%s PSS %.1f anon %.1f" % (name, pss / 1024, anon / 1024) for name, (pss, anon) in sorted(parts.items()))))
+    print("%-8s           page: %s" % (label, json.dumps(counts, sort_keys=True)), flush=True)
+    return {"processes": parts, "page": counts}
 
 
 def main():
@@ -89,9 +109,14 @@ def main():
     parser.add_argument("--minutes", type=int, default=10)
     parser.add_argument("--only", choices=["tembrix", "minimal"])
     parser.add_argument("--json")
+    parser.add_argument("--games", default="".join(GAME_KEYS),
+                        help="the menu numbers of the games to play, e.g. 13 (default: all); none: only open and close")
     parser.add_argument("--baseline", action="append", default=[], metavar="LABEL=BUILD",
                         help="also play the Tembrix of another build folder, e.g. an older version's")
     args = parser.parse_args()
+    games = [] if args.games == "none" else list(args.games)
+    if any(g not in GAME_KEYS for g in games):
+        parser.error("--games takes the digits 1-%d or none" % len(GAME_KEYS))
     build = os.path.abspath(args.build)
     builds = {label: os.path.abspath(folder) for label, _, folder in (b.partition("=") for b in args.baseline)}
     work = tempfile.mkdtemp(prefix="tembrix-play-bench-")
@@ -102,18 +127,28 @@ def main():
     try:
         for kind in kinds:
             program = "tembrix" if kind in builds else kind
-            results[kind] = session(program, builds.get(kind, build), work, tray, args.minutes, kind)
+            results[kind] = session(program, builds.get(kind, build), work, tray, args.minutes, kind, games)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
     print("\nload average at end: %s" % benchlib.load_average())
-    for kind, (series, played) in results.items():
+    for kind, (series, played, _) in results.items():
         first, last = series[1] if len(series) > 1 else series[0], series[-1]
         print("%-8s PSS before open %.1f MiB, after minute 1 %.1f, after minute %d %.1f: growth %+.1f MiB "
               "(%+.2f MiB a minute); anonymous memory growth %+.1f MiB; best scores reached %s" % (
                   kind, series[0][0] / 1024, first[0] / 1024, len(series) - 1, last[0] / 1024,
                   (last[0] - first[0]) / 1024, (last[0] - first[0]) / 1024 / max(1, len(series) - 2),
                   (last[1] - first[1]) / 1024, json.dumps(played)))
+    for kind, (series, _, details) in results.items():
+        if len(details) < 3:
+            continue
+        half = len(details) // 2
+        print("%-8s anonymous memory by process, after minute 1 -> %d -> %d (second half %+.2f MiB a minute): %s" % (
+            kind, half, len(details) - 1, (series[-1][1] - series[half][1]) / 1024 / (len(details) - 1 - half),
+            ", ".join("%s %.1f -> %.1f -> %.1f" % (name, details[1]["processes"].get(name, (0, 0))[1] / 1024,
+                                                     details[half]["processes"].get(name, (0, 0))[1] / 1024,
+                                                     details[-1]["processes"].get(name, (0, 0))[1] / 1024)
+                      for name in sorted(details[-1]["processes"]))))
     if "minimal" in results:
         m = results["minimal"][0]
         for kind in (k for k in results if k != "minimal"):
@@ -123,7 +158,7 @@ def main():
                 t[-1][0] / m[-1][0]))
     if args.json:
         with open(args.json, "w") as f:
-            json.dump({k: {"series": s, "best": b} for k, (s, b) in results.items()}, f, indent=1)
+            json.dump({k: {"series": s, "best": b, "details": d} for k, (s, b, d) in results.items()}, f, indent=1)
 
 
 if __name__ == "__main__":
