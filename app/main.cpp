@@ -13,11 +13,13 @@
 
 #include "app/app_delegate.h"
 #include "app/display_backend.h"
+#include "app/graphics_environment.h"
 #include "app/language.h"
 #include "app/start_arguments.h"
 #include "app/wayland_globals.h"
 #include "game/card_sink.h"
 #include "game/defaults_store.h"
+#include "game/uri_launcher.h"
 
 namespace {
 
@@ -104,6 +106,12 @@ int main(int argc, char** argv) {
     // from the detached window back into the layer-shell popup; the shared
     // memory path paints after every move (and opens the popup faster).
     g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  }
+  // Keeps Mesa out of this process, which never draws with OpenGL; programs
+  // the app opens get the environment it started with.
+  for (const auto& setting : tembrix::softwareDrawingEnvironment(&g_getenv)) {
+    g_setenv(setting.name.c_str(), setting.value.c_str(), TRUE);
+    tembrix::keepFromLaunchedPrograms(setting.name);
   }
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "tembrix: no graphical display (is DISPLAY set?); Tembrix runs on a desktop.\n");

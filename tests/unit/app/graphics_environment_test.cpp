@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/graphics_environment.h"
+
+namespace tembrix {
+namespace {
+
+std::map<std::string, std::string> settingsWith(const std::map<std::string, std::string>& environment) {
+  std::map<std::string, std::string> found;
+  const auto lookup = [&](const char* name) -> const char* {
+    const auto it = environment.find(name);
+    return it == environment.end() ? nullptr : it->second.c_str();
+  };
+  for (const EnvironmentSetting& setting : softwareDrawingEnvironment(lookup)) {
+    EXPECT_TRUE(found.emplace(setting.name, setting.value).second) << setting.name << " twice";
+  }
+  return found;
+}
+
+TEST(GraphicsEnvironment, KeepsGtkAndWebKitOffOpenGL) {
+  const std::map<std::string, std::string> expected = {
+      {"GDK_GL", "disable"},
+      {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null"},
+      {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+  };
+  EXPECT_EQ(settingsWith({}), expected);
+  EXPECT_EQ(settingsWith({{"DISPLAY", ":0"}, {"GDK_BACKEND", "x11"}}), expected);
+}
+
+TEST(GraphicsEnvironment, TheUsersOwnValuesStay) {
+  const struct {
+    std::map<std::string, std::string> environment;
+    std::map<std::string, std::string> expected;
+  } cases[] = {
+      {{{"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/renderD129"}},
+       {{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}},
+      {{{"GDK_GL", "gles"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "0"}},
+       {{"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null"}}},
+      // Set but empty is still the user's choice.
+      {{{"GDK_GL", ""}, {"WEBKIT_WEB_RENDER_DEVICE_FILE", ""}, {"WEBKIT_DISABLE_DMABUF_RENDERER", ""}}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(settingsWith(c.environment), c.expected);
+}
+
+}  // namespace
+}  // namespace tembrix
