@@ -13,7 +13,7 @@
 
 #include "app/app_delegate.h"
 #include "app/display_backend.h"
-#include "app/graphics_environment.h"
+#include "app/memory_environment.h"
 #include "app/language.h"
 #include "app/start_arguments.h"
 #include "app/wayland_globals.h"
@@ -107,9 +107,9 @@ int main(int argc, char** argv) {
     // memory path paints after every move (and opens the popup faster).
     g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   }
-  // Keeps Mesa out of this process, which never draws with OpenGL; programs
-  // the app opens get the environment it started with.
-  for (const auto& setting : tembrix::softwareDrawingEnvironment(&g_getenv)) {
+  // Leaves out of the app's processes what the page never uses (Mesa, the
+  // JIT); programs the app opens get the environment it started with.
+  for (const auto& setting : tembrix::memorySavingEnvironment(&g_getenv)) {
     g_setenv(setting.name.c_str(), setting.value.c_str(), TRUE);
     tembrix::keepFromLaunchedPrograms(setting.name);
   }

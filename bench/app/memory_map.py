@@ -136,6 +136,9 @@ def main():
     parser.add_argument("--settle", type=float, default=5.0)
     parser.add_argument("--top", type=int, default=25)
     parser.add_argument("--variant", action="append", default=[], metavar="LABEL:NAME=VALUE,...")
+    parser.add_argument("--private-libs", action="store_true",
+                        help="private copies of the shared libraries, as view_bench.py --private-libs")
+    parser.add_argument("--no-open", action="store_true", help="only the page loaded, never shown")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
     kinds = {"minimal": ("minimal", {}), "tembrix": ("tembrix", {})}
@@ -145,6 +148,8 @@ def main():
 
     work = tempfile.mkdtemp(prefix="tembrix-memory-map-")
     tray = benchlib.TrayHost()
+    if args.private_libs:
+        os.environ.update(benchlib.private_libraries(work, build))
     idle, opened = {}, {}
     try:
         for label, (kind, extra) in kinds.items():
@@ -159,6 +164,8 @@ def main():
                     raise RuntimeError("%s: the page never loaded" % label)
                 time.sleep(args.settle)
                 idle[label] = snapshot(program.pid)
+                if args.no_open:
+                    continue
                 program.toggle(True)
                 listener.wait_for("painted", 20)
                 time.sleep(2)
@@ -174,7 +181,8 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
     report("page loaded, never shown", idle, args.top)
-    report("after one open and close", opened, args.top)
+    if opened:
+        report("after one open and close", opened, args.top)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "app/graphics_environment.h"
+#include "app/memory_environment.h"
 
 namespace tembrix {
 namespace {
@@ -13,33 +13,35 @@ std::map<std::string, std::string> settingsWith(const std::map<std::string, std:
     const auto it = environment.find(name);
     return it == environment.end() ? nullptr : it->second.c_str();
   };
-  for (const EnvironmentSetting& setting : softwareDrawingEnvironment(lookup)) {
+  for (const EnvironmentSetting& setting : memorySavingEnvironment(lookup)) {
     EXPECT_TRUE(found.emplace(setting.name, setting.value).second) << setting.name << " twice";
   }
   return found;
 }
 
-TEST(GraphicsEnvironment, KeepsGtkAndWebKitOffOpenGL) {
+TEST(MemoryEnvironment, GtkAndWebKitWithoutOpenGLAndTheJit) {
   const std::map<std::string, std::string> expected = {
       {"GDK_GL", "disable"},
       {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null"},
       {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+      {"JSC_useJIT", "0"},
   };
   EXPECT_EQ(settingsWith({}), expected);
   EXPECT_EQ(settingsWith({{"DISPLAY", ":0"}, {"GDK_BACKEND", "x11"}}), expected);
 }
 
-TEST(GraphicsEnvironment, TheUsersOwnValuesStay) {
+TEST(MemoryEnvironment, TheUsersOwnValuesStay) {
   const struct {
     std::map<std::string, std::string> environment;
     std::map<std::string, std::string> expected;
   } cases[] = {
       {{{"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/renderD129"}},
-       {{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}},
-      {{{"GDK_GL", "gles"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "0"}},
+       {{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}, {"JSC_useJIT", "0"}}},
+      {{{"GDK_GL", "gles"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "0"}, {"JSC_useJIT", "1"}},
        {{"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null"}}},
       // Set but empty is still the user's choice.
-      {{{"GDK_GL", ""}, {"WEBKIT_WEB_RENDER_DEVICE_FILE", ""}, {"WEBKIT_DISABLE_DMABUF_RENDERER", ""}}, {}},
+      {{{"GDK_GL", ""}, {"WEBKIT_WEB_RENDER_DEVICE_FILE", ""}, {"WEBKIT_DISABLE_DMABUF_RENDERER", ""}, {"JSC_useJIT", ""}},
+       {}},
   };
   for (const auto& c : cases) EXPECT_EQ(settingsWith(c.environment), c.expected);
 }

@@ -1,8 +1,8 @@
-#include "app/graphics_environment.h"
+#include "app/memory_environment.h"
 
 namespace tembrix {
 
-std::vector<EnvironmentSetting> softwareDrawingEnvironment(const std::function<const char*(const char*)>& lookup) {
+std::vector<EnvironmentSetting> memorySavingEnvironment(const std::function<const char*(const char*)>& lookup) {
   const EnvironmentSetting wanted[] = {
       // GTK 3 gives up GLX, which it probes for its visuals at start.
       {"GDK_GL", "disable"},
@@ -12,6 +12,8 @@ std::vector<EnvironmentSetting> softwareDrawingEnvironment(const std::function<c
       {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null"},
       // The DMA-BUF renderer serves accelerated compositing only.
       {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+      // JavaScriptCore reads its options from JSC_ variables.
+      {"JSC_useJIT", "0"},
   };
   std::vector<EnvironmentSetting> settings;
   for (const EnvironmentSetting& setting : wanted) {
