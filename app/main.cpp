@@ -13,13 +13,12 @@
 
 #include "app/app_delegate.h"
 #include "app/display_backend.h"
-#include "app/memory_environment.h"
 #include "app/language.h"
 #include "app/start_arguments.h"
 #include "app/wayland_globals.h"
+#include "common/memory_environment.h"
 #include "game/card_sink.h"
 #include "game/defaults_store.h"
-#include "game/uri_launcher.h"
 
 namespace {
 
@@ -111,7 +110,6 @@ int main(int argc, char** argv) {
   // JIT); programs the app opens get the environment it started with.
   for (const auto& setting : tembrix::memorySavingEnvironment(&g_getenv)) {
     g_setenv(setting.name.c_str(), setting.value.c_str(), TRUE);
-    tembrix::keepFromLaunchedPrograms(setting.name);
   }
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "tembrix: no graphical display (is DISPLAY set?); Tembrix runs on a desktop.\n");

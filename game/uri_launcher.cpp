@@ -3,27 +3,19 @@
 #include <gdk/gdk.h>
 #include <gio/gio.h>
 
-#include <vector>
-
 #include "common/glib_ptr.h"
+#include "common/memory_environment.h"
 
 namespace tembrix {
-namespace {
-
-std::vector<std::string>& keptFromLaunchedPrograms() {
-  static std::vector<std::string> names;
-  return names;
-}
-
-}  // namespace
-
-void keepFromLaunchedPrograms(const std::string& name) { keptFromLaunchedPrograms().push_back(name); }
 
 void openWithDefaultHandler(const std::string& uri) {
   GdkDisplay* display = gdk_display_get_default();
   auto context = adopt(display ? G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display))
                                : g_app_launch_context_new());
-  for (const std::string& name : keptFromLaunchedPrograms()) g_app_launch_context_unsetenv(context.get(), name.c_str());
+  // The browser gets the environment the app started with.
+  for (const std::string& name : memorySavingVariablesInEffect(&g_getenv)) {
+    g_app_launch_context_unsetenv(context.get(), name.c_str());
+  }
   GError* rawError = nullptr;
   if (!g_app_info_launch_default_for_uri(uri.c_str(), context.get(), &rawError)) {
     GErrorPtr error(rawError);

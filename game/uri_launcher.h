@@ -8,8 +8,4 @@ namespace tembrix {
 
 void openWithDefaultHandler(const std::string& uri);
 
-// Leaves this environment variable out of what the opened program inherits:
-// for variables the app sets to tune its own process.
-void keepFromLaunchedPrograms(const std::string& name);
-
 }  // namespace tembrix

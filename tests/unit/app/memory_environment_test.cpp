@@ -2,18 +2,21 @@
 
 #include <map>
 
-#include "app/memory_environment.h"
+#include "common/memory_environment.h"
 
 namespace tembrix {
 namespace {
 
-std::map<std::string, std::string> settingsWith(const std::map<std::string, std::string>& environment) {
-  std::map<std::string, std::string> found;
-  const auto lookup = [&](const char* name) -> const char* {
+EnvironmentLookup lookupIn(const std::map<std::string, std::string>& environment) {
+  return [&environment](const char* name) -> const char* {
     const auto it = environment.find(name);
     return it == environment.end() ? nullptr : it->second.c_str();
   };
-  for (const EnvironmentSetting& setting : memorySavingEnvironment(lookup)) {
+}
+
+std::map<std::string, std::string> settingsWith(const std::map<std::string, std::string>& environment) {
+  std::map<std::string, std::string> found;
+  for (const EnvironmentSetting& setting : memorySavingEnvironment(lookupIn(environment))) {
     EXPECT_TRUE(found.emplace(setting.name, setting.value).second) << setting.name << " twice";
   }
   return found;
@@ -44,6 +47,17 @@ TEST(MemoryEnvironment, TheUsersOwnValuesStay) {
        {}},
   };
   for (const auto& c : cases) EXPECT_EQ(settingsWith(c.environment), c.expected);
+}
+
+TEST(MemoryEnvironment, OpenedProgramsLoseOnlyTheAppsOwnValues) {
+  std::map<std::string, std::string> environment = {{"HOME", "/home/a"}, {"JSC_useJIT", "1"}};
+  for (const EnvironmentSetting& setting : memorySavingEnvironment(lookupIn(environment))) {
+    environment.emplace(setting.name, setting.value);
+  }
+  EXPECT_EQ(memorySavingVariablesInEffect(lookupIn(environment)),
+            (std::vector<std::string>{"GDK_GL", "WEBKIT_WEB_RENDER_DEVICE_FILE", "WEBKIT_DISABLE_DMABUF_RENDERER"}));
+  EXPECT_TRUE(memorySavingVariablesInEffect(lookupIn({{"GDK_GL", "gles"}})).empty());
+  EXPECT_TRUE(memorySavingVariablesInEffect(lookupIn({})).empty());
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 // fast enough (the computer's Connect Four move takes tens of milliseconds),
 // and without the JIT compilers the web process holds some 8 MB less.
 //
-// A variable the user has set keeps the user's value.
+// A variable the user has set keeps the user's value. Programs the app opens
+// (the browser) get the environment without the ones the app set.
 #pragma once
 
 #include <functional>
@@ -27,8 +28,15 @@ struct EnvironmentSetting {
   std::string value;
 };
 
+using EnvironmentLookup = std::function<const char*(const char*)>;
+
 // What to set, given how the environment reads now (`lookup` returns the
 // value of a variable, or null when it is not set).
-std::vector<EnvironmentSetting> memorySavingEnvironment(const std::function<const char*(const char*)>& lookup);
+std::vector<EnvironmentSetting> memorySavingEnvironment(const EnvironmentLookup& lookup);
+
+// Which of those variables hold the app's own value now, to be left out of
+// what an opened program inherits. Told apart by value, so it needs no
+// record of what was set (the same value set by the user goes too).
+std::vector<std::string> memorySavingVariablesInEffect(const EnvironmentLookup& lookup);
 
 }  // namespace tembrix
