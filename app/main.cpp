@@ -17,6 +17,7 @@
 #include "app/language.h"
 #include "app/start_arguments.h"
 #include "app/wayland_globals.h"
+#include "common/memory_environment.h"
 #include "game/card_sink.h"
 #include "game/defaults_store.h"
 #include "game/resource_location.h"
@@ -112,6 +113,11 @@ int main(int argc, char** argv) {
     // from the detached window back into the layer-shell popup; the shared
     // memory path paints after every move (and opens the popup faster).
     g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  }
+  // Leaves out of the app's processes what the page never uses (Mesa, the
+  // JIT); programs the app opens get the environment it started with.
+  for (const auto& setting : tembrix::memorySavingEnvironment(&g_getenv)) {
+    g_setenv(setting.name.c_str(), setting.value.c_str(), TRUE);
   }
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "tembrix: no graphical display (is DISPLAY set?); Tembrix runs on a desktop.\n");

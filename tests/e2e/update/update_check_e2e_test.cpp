@@ -94,10 +94,15 @@ class UpdateEndToEnd : public testing::Test {
   }
 
   // A browser stand-in: the default handler of http and https links appends
-  // every address it is given to a file.
+  // every address it is given to a file, and the variables it inherited that
+  // the app sets for itself to another.
   void installBrowser() {
     const auto script = home_.home() / "record-url";
-    test::writeFile(script, "#!/bin/sh\necho \"$1\" >> '" + opened_.string() + "'\n");
+    // The address last: once it is there, so is the environment.
+    test::writeFile(script,
+                    "#!/bin/sh\nenv | grep -E '^(GDK_GL|WEBKIT_WEB_RENDER_DEVICE_FILE|WEBKIT_DISABLE_DMABUF_RENDERER|"
+                    "JSC_useJIT)=' | sort >> '" +
+                        browserEnvironment_.string() + "'\necho \"$1\" >> '" + opened_.string() + "'\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     test::writeFile(home_.dataHome() / "applications/test-browser.desktop",
                     "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + script.string() +
@@ -122,6 +127,8 @@ class UpdateEndToEnd : public testing::Test {
     g_subprocess_launcher_setenv(launcher.get(), "TEMBRIX_UPDATE_CA_FILE", server_->caFile().c_str(), TRUE);
     g_subprocess_launcher_setenv(launcher.get(), "TEMBRIX_DOWNLOAD_URL", "https://127.0.0.1/default-indir", TRUE);
     g_subprocess_launcher_setenv(launcher.get(), "LANGUAGE", language, TRUE);
+    // The user's own value of a variable the app would set, which the browser inherits.
+    g_subprocess_launcher_setenv(launcher.get(), "JSC_useJIT", "1", TRUE);
     app_ = adopt(g_subprocess_launcher_spawn(launcher.get(), nullptr, TEMBRIX_APP_BINARY, nullptr));
     ASSERT_TRUE(app_);
     ASSERT_TRUE(waitFor([&] { return menuCall("AboutToShow", g_variant_new("(i)", 0)) != nullptr; }))
@@ -164,6 +171,7 @@ class UpdateEndToEnd : public testing::Test {
   static test::FeedServer* server_;
   test::TempHome home_;
   std::filesystem::path opened_ = home_.home() / "opened-addresses";
+  std::filesystem::path browserEnvironment_ = home_.home() / "browser-environment";
   GObjectPtr<GDBusConnection> bus_;
   GObjectPtr<GSubprocess> app_;
 };
@@ -181,6 +189,8 @@ TEST_F(UpdateEndToEnd, StartUpCheckAnnouncesNewerVersionAndDownloadOpensIt) {
   EXPECT_TRUE(gone("^New Version"));
   EXPECT_TRUE(waitFor([&] { return !openedAddresses().empty(); }));
   EXPECT_EQ(openedAddresses(), std::vector<std::string>{"https://127.0.0.1/indir-test"});
+  // The browser gets the environment the app started with.
+  EXPECT_EQ(test::readFile(browserEnvironment_), "JSC_useJIT=1\n");
 
   // From now on the menu's entry opens the download page.
   clickUpdateEntry();

@@ -1,0 +1,38 @@
+#include "common/memory_environment.h"
+
+namespace tembrix {
+namespace {
+
+const EnvironmentSetting kMemorySaving[] = {
+    // GTK 3 gives up GLX, which it probes for its visuals at start.
+    {"GDK_GL", "disable"},
+    // A render node named here is one WebKit need not ask EGL for. No device
+    // answers at /dev/null, so the web process draws without one, as it does
+    // anyway in software; the sandbox has /dev/null already.
+    {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null"},
+    // The DMA-BUF renderer serves accelerated compositing only.
+    {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+    // JavaScriptCore reads its options from JSC_ variables.
+    {"JSC_useJIT", "0"},
+};
+
+}  // namespace
+
+std::vector<EnvironmentSetting> memorySavingEnvironment(const EnvironmentLookup& lookup) {
+  std::vector<EnvironmentSetting> settings;
+  for (const EnvironmentSetting& setting : kMemorySaving) {
+    if (!lookup(setting.name.c_str())) settings.push_back(setting);
+  }
+  return settings;
+}
+
+std::vector<std::string> memorySavingVariablesInEffect(const EnvironmentLookup& lookup) {
+  std::vector<std::string> names;
+  for (const EnvironmentSetting& setting : kMemorySaving) {
+    const char* value = lookup(setting.name.c_str());
+    if (value && setting.value == value) names.push_back(setting.name);
+  }
+  return names;
+}
+
+}  // namespace tembrix

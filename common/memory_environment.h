@@ -1,0 +1,42 @@
+// Environment variables, set before GTK and WebKit start, that leave out of
+// the app's processes what the game page never uses.
+//
+// The page draws in software (hardware acceleration policy NEVER, see
+// game/web_engine.cpp), so the app's own process never draws with OpenGL.
+// Left alone it still loads Mesa's driver, and LLVM with it, some 13 MB of
+// private memory: GTK probes GLX as it opens the X display, and WebKit opens
+// an EGL display to find the GPU's render node and to check its DMA-BUF
+// renderer. WebKit's web process still opens its own EGL display, which it
+// needs.
+//
+// The page's scripts are small games: JavaScriptCore's interpreter runs them
+// fast enough (the computer's Connect Four move takes tens of milliseconds),
+// and without the JIT compilers the web process holds some 8 MB less.
+//
+// A variable the user has set keeps the user's value. Programs the app opens
+// (the browser) get the environment without the ones the app set.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tembrix {
+
+struct EnvironmentSetting {
+  std::string name;
+  std::string value;
+};
+
+using EnvironmentLookup = std::function<const char*(const char*)>;
+
+// What to set, given how the environment reads now (`lookup` returns the
+// value of a variable, or null when it is not set).
+std::vector<EnvironmentSetting> memorySavingEnvironment(const EnvironmentLookup& lookup);
+
+// Which of those variables hold the app's own value now, to be left out of
+// what an opened program inherits. Told apart by value, so it needs no
+// record of what was set (the same value set by the user goes too).
+std::vector<std::string> memorySavingVariablesInEffect(const EnvironmentLookup& lookup);
+
+}  // namespace tembrix
