@@ -108,14 +108,9 @@ int main(int argc, char** argv) {
   if (const char* desktop = g_getenv("XDG_CURRENT_DESKTOP")) session.currentDesktop = desktop;
   const tembrix::DisplayBackend backend = tembrix::chooseDisplayBackend(session);
   gdk_set_allowed_backends(tembrix::gdkBackends(backend));
-  if (backend == tembrix::DisplayBackend::Wayland) {
-    // WebKit's DMA-BUF renderer leaves the page blank once the view has moved
-    // from the detached window back into the layer-shell popup; the shared
-    // memory path paints after every move (and opens the popup faster).
-    g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
-  }
   // Leaves out of the app's processes what the page never uses (Mesa, the
-  // JIT); programs the app opens get the environment it started with.
+  // JIT, the DMA-BUF renderer); programs the app opens get the environment
+  // it started with.
   for (const auto& setting : tembrix::memorySavingEnvironment(&g_getenv)) {
     g_setenv(setting.name.c_str(), setting.value.c_str(), TRUE);
   }

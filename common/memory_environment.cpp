@@ -10,7 +10,10 @@ const EnvironmentSetting kMemorySaving[] = {
     // answers at /dev/null, so the web process draws without one, as it does
     // anyway in software; the sandbox has /dev/null already.
     {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null"},
-    // The DMA-BUF renderer serves accelerated compositing only.
+    // The DMA-BUF renderer serves accelerated compositing only. On Wayland it
+    // also left the page blank once the view had moved from the detached
+    // window back into the layer-shell popup; the shared-memory path paints
+    // after every move.
     {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
     // JavaScriptCore reads its options from JSC_ variables.
     {"JSC_useJIT", "0"},
