@@ -35,8 +35,7 @@ constexpr const char* kLaunchAtLoginConfigured = "launchAtLoginConfigured";
 
 AppDelegate::AppDelegate(GtkApplication* application, DefaultsStore& defaults, GamePageSource& pages,
                          bool startedAtLogin)
-    : popover_(std::make_unique<Popup>(kPopupSize)),
-      application_(application),
+    : application_(application),
       defaults_(defaults),
       pages_(pages),
       menuPopup_([this](MenuAction action) { menuAction(action); }),
@@ -46,7 +45,15 @@ AppDelegate::~AppDelegate() {
   *alive_ = false;
   renderWarmUp_.finish();
   dropGameWindow();
-  popover_->setContent(nullptr);
+  if (popover_) popover_->setContent(nullptr);
+}
+
+Popup& AppDelegate::popover() {
+  if (!popover_) {
+    popover_ = std::make_unique<Popup>(kPopupSize);
+    popover_->onShown = [this] { popoverDidShow(); };
+  }
+  return *popover_;
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -63,8 +70,6 @@ void AppDelegate::applicationDidFinishLaunching() {
       bus.get(), [this] { return statusMenuEntries(); },
       [this](MenuAction action) { menuAction(action); }, std::move(clicks));
 
-  popover_->onShown = [this] { popoverDidShow(); };
-  checkForUpdates(false);
   std::weak_ptr<bool> alive = alive_;
   pages_.whenReady([this, alive] {
     if (!alive.expired()) page();
@@ -90,12 +95,12 @@ void AppDelegate::buildGame() {
   std::weak_ptr<bool> alive = alive_;
   game_->onPageLoaded = [this, alive] {
     if (alive.expired()) return;
-    if (!gameWindow_ && !popover_->isShown()) renderWarmUp_.start(game_->widget(), GTK_CONTAINER(popover_->window()));
+    if (!gameWindow_ && !popover().isShown()) renderWarmUp_.start(game_->widget(), GTK_CONTAINER(popover().window()));
     // A page reloaded in the window that is the app would offer to attach.
     if (gameWindow_ && windowIsTheApp()) tellPageItIsInTheWindow();
     if (pendingCallbackUrl_) handOverCallbackUrl(*std::exchange(pendingCallbackUrl_, std::nullopt), {});
   };
-  popover_->setContent(game_->widget());
+  popover().setContent(game_->widget());
   game_->onClose = [this, alive] {
     if (!alive.expired()) closeGame();
   };
@@ -109,6 +114,13 @@ void AppDelegate::buildGame() {
   game_->onReloadedAfterCrash = [this, alive] {
     if (!alive.expired() && gameWindow_) tellPageItIsInTheWindow();
   };
+  // The start's update check waits for the game: the TLS and proxy modules it
+  // loads on the main thread would otherwise wait for the loader while WebKit
+  // loads in the background, and hold up the tray host's questions.
+  if (!checkedAtStart_) {
+    checkedAtStart_ = true;
+    checkForUpdates(false);
+  }
 }
 
 void AppDelegate::registerLoginItemOnFirstRun() {
@@ -169,10 +181,10 @@ void AppDelegate::presentGame(guint32 time, const std::string& activationToken) 
   page();  // built now when this came before the game was ready
   if (gameWindow_) {
     presentWindow(gameWindow(), time, activationToken);
-  } else if (popover_->isShown()) {
-    presentWindow(popover_->window(), time, activationToken);
+  } else if (popover().isShown()) {
+    presentWindow(popover().window(), time, activationToken);
   } else {
-    popover_->showAt(std::nullopt, time, activationToken);
+    popover().showAt(std::nullopt, time, activationToken);
   }
   page().focus();
 }
@@ -188,14 +200,14 @@ void AppDelegate::statusClicked(std::optional<Rect> icon, guint32 time) {
     page().focus();
     return;
   }
-  if (popover_->isShown()) {
-    popover_->close();
+  if (popover().isShown()) {
+    popover().close();
     return;
   }
   // The click on the icon took the focus from the open popup, which has
   // already hidden itself: this click closed it.
-  if (popover_->justClosedByFocusLoss()) return;
-  popover_->showAt(icon, time, token);
+  if (popover().justClosedByFocusLoss()) return;
+  popover().showAt(icon, time, token);
   page().focus();
 }
 
@@ -236,7 +248,7 @@ void AppDelegate::closeGame() {
   } else if (gameWindow_) {
     attachToPopover(false);
   } else {
-    popover_->close();
+    popover().close();
   }
 }
 
@@ -252,9 +264,9 @@ void AppDelegate::detachToWindow() {
   }
   // A layer-shell popup keeps the keyboard until the window has shown, so
   // that the compositor hands it on to the window.
-  const bool closeLater = popover_->onLayerShell() && popover_->isShown();
-  if (!closeLater) popover_->close();
-  popover_->setContent(nullptr);
+  const bool closeLater = popover().onLayerShell() && popover().isShown();
+  if (!closeLater) popover().close();
+  popover().setContent(nullptr);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gameWindow_ = GObjectPtr<GtkWidget>(GTK_WIDGET(g_object_ref_sink(window)));
@@ -280,7 +292,7 @@ void AppDelegate::detachToWindow() {
   if (closeLater) {
     std::weak_ptr<bool> alive = alive_;
     afterNextFrame(window, [this, alive] {
-      if (!alive.expired() && gameWindow_) popover_->close();
+      if (!alive.expired() && gameWindow_) popover().close();
     });
     refocusWhenActive(GTK_WINDOW(window));
   }
@@ -317,7 +329,7 @@ void AppDelegate::attachToPopover(bool show) {
   if (!gameWindow_ || windowIsTheApp()) return;
   // The other way round for a layer-shell popup: it takes the keyboard first,
   // and the window goes once the popup has shown.
-  const bool dropLater = show && statusItem_ && popover_->onLayerShell();
+  const bool dropLater = show && statusItem_ && popover().onLayerShell();
   std::shared_ptr<GtkWidget> leaving;
   if (dropLater) {
     GtkWidget* window = gameWindow_.release();
@@ -330,13 +342,13 @@ void AppDelegate::attachToPopover(bool show) {
   } else {
     dropGameWindow();
   }
-  popover_->setContent(page().widget());
+  popover().setContent(page().widget());
   page().evaluate(kWindowModeOff);
   if (show && statusItem_) {
-    popover_->showAt(std::nullopt, 0);
+    popover().showAt(std::nullopt, 0);
     page().focus();
   }
-  if (leaving) afterNextFrame(GTK_WIDGET(popover_->window()), [leaving] {});
+  if (leaving) afterNextFrame(GTK_WIDGET(popover().window()), [leaving] {});
 }
 
 void AppDelegate::windowWillClose(GtkWidget* window) {
@@ -344,7 +356,7 @@ void AppDelegate::windowWillClose(GtkWidget* window) {
   g_signal_handlers_disconnect_matched(window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
   gtk_container_remove(GTK_CONTAINER(window), page().widget());
   gameWindow_.reset();  // GTK destroys the window itself after this handler
-  popover_->setContent(page().widget());
+  popover().setContent(page().widget());
   if (windowIsTheApp()) {
     quit();  // the window was the app
     return;
@@ -369,10 +381,10 @@ void AppDelegate::handOverCallbackUrl(const std::string& url, const std::string&
   page().evaluate(authCallbackScript(url));
   if (gameWindow_) {
     presentWindow(gameWindow(), 0, activationToken);
-  } else if (statusItem_ && !popover_->isShown()) {
-    popover_->showAt(std::nullopt, 0, activationToken);
-  } else if (popover_->isShown()) {
-    presentWindow(popover_->window(), 0, activationToken);
+  } else if (statusItem_ && !popover().isShown()) {
+    popover().showAt(std::nullopt, 0, activationToken);
+  } else if (popover().isShown()) {
+    presentWindow(popover().window(), 0, activationToken);
   }
   page().focus();
 }

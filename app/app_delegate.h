@@ -58,7 +58,9 @@ class AppDelegate {
 
   // For tests and the shell's own parts.
   GamePage& game() { return page(); }
-  Popup& popover() const { return *popover_; }
+  // The popup, made on first use: making a window loads GTK's theme, which
+  // need not hold up the tray icon at start.
+  Popup& popover();
   GtkWindow* gameWindow() const { return gameWindow_ ? GTK_WINDOW(gameWindow_.get()) : nullptr; }
   TrayIcon* statusItem() const { return statusItem_.get(); }
   ShellMode mode() const { return mode_ ? mode_->mode() : ShellMode::Deciding; }
@@ -102,6 +104,7 @@ class AppDelegate {
   AppearanceSetter appearance_;
   MenuPopup menuPopup_;
   std::unique_ptr<FeedFetcher> updateFetcher_;
+  bool checkedAtStart_ = false;
   // Tray or window: decided from the session's trays.
   bool startedAtLogin_;
   std::unique_ptr<ShellModeDriver> mode_;

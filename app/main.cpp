@@ -122,6 +122,10 @@ int main(int argc, char** argv) {
   startedAtLogin = tembrix::parseStartArguments(argumentsAfterProgram(argc, argv)).atLogin;
   app = gtk_application_new(kApplicationId, static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE |
                                                                            G_APPLICATION_SEND_ENVIRONMENT));
+  // The app ships no GResources. Left at its default, GtkApplication looks for
+  // icons under this path at startup, which loads GTK's theme before the tray
+  // icon is up.
+  g_application_set_resource_base_path(G_APPLICATION(app), nullptr);
   g_signal_connect(app, "startup", G_CALLBACK(onStartup), nullptr);
   g_signal_connect(app, "command-line", G_CALLBACK(onCommandLine), nullptr);
   g_signal_connect(app, "shutdown", G_CALLBACK(onShutdown), nullptr);

@@ -24,10 +24,6 @@ std::optional<bool> prefersDarkFromScheme(GVariant* value) {
 }  // namespace
 
 AppearanceSetter::AppearanceSetter() : cancellable_(adopt(g_cancellable_new())) {
-  gboolean dark = FALSE;
-  g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
-  systemPrefersDark_ = dark;
-
   bus_ = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!bus_) return;
   portalSubscription_ = g_dbus_connection_signal_subscribe(
@@ -71,7 +67,7 @@ void AppearanceSetter::onPortalSignal(GDBusConnection*, const gchar*, const gcha
 void AppearanceSetter::systemPreferenceChanged(std::optional<bool> prefersDark) {
   if (!prefersDark) return;
   systemPrefersDark_ = *prefersDark;
-  if (current_ == Appearance::System) setPreferDark(systemPrefersDark_);
+  if (current_ == Appearance::System) setPreferDark(*systemPrefersDark_);
 }
 
 void AppearanceSetter::apply(Appearance appearance) {
@@ -79,11 +75,23 @@ void AppearanceSetter::apply(Appearance appearance) {
   switch (appearance) {
     case Appearance::Light: setPreferDark(false); break;
     case Appearance::Dark: setPreferDark(true); break;
-    case Appearance::System: setPreferDark(systemPrefersDark_); break;
+    case Appearance::System: setPreferDark(systemPrefersDark()); break;
   }
 }
 
+bool AppearanceSetter::systemPrefersDark() {
+  // GTK's value as the desktop set it, read on first need rather than at
+  // start: GTK loads its theme when its settings are first read.
+  if (!systemPrefersDark_) {
+    gboolean dark = FALSE;
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+    systemPrefersDark_ = dark;
+  }
+  return *systemPrefersDark_;
+}
+
 void AppearanceSetter::setPreferDark(bool dark) {
+  systemPrefersDark();  // the desktop's value, before it is overwritten
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark ? TRUE : FALSE,
                nullptr);
 }

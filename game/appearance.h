@@ -24,6 +24,7 @@ class AppearanceSetter {
   Appearance current() const { return current_; }
 
  private:
+  bool systemPrefersDark();
   void setPreferDark(bool dark);
   void systemPreferenceChanged(std::optional<bool> prefersDark);
   static void onPortalReply(GObject* source, GAsyncResult* result, gpointer self);
@@ -31,7 +32,7 @@ class AppearanceSetter {
                              const gchar*, GVariant* parameters, gpointer self);
 
   Appearance current_ = Appearance::System;
-  bool systemPrefersDark_ = false;
+  std::optional<bool> systemPrefersDark_;  // unset until read from GTK or the portal
   GObjectPtr<GCancellable> cancellable_;
   GObjectPtr<GDBusConnection> bus_;
   guint portalSubscription_ = 0;
