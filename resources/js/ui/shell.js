@@ -108,7 +108,9 @@
     };
   }
 
-  function open(id) {
+  // `atStart`: the game the page opens with, which is already the one the record names (or the
+  // first, when it names none): nothing new to store.
+  function open(id, atStart) {
     if (!U.games[id]) id = ORDER[0];
     if (current && current !== id && instances[current].pause) instances[current].pause(true);
     Object.keys(instances).forEach(function (k) { instances[k].wrap.hidden = k !== id; instances[k].bar.hidden = k !== id; });
@@ -135,7 +137,7 @@
     document.title = 'Tembrix \u2014 ' + t('name.' + id);
     renderStats();
     if (instances[id].shown) instances[id].shown();
-    U.store.setPref('game', id);
+    if (!atStart) U.store.setPref('game', id);
     closeMenu();
   }
 
@@ -286,7 +288,7 @@
     document.addEventListener('keydown', onKey);
     document.addEventListener('visibilitychange', onVisibility);
     root.addEventListener('pagehide', onVisibility);
-    open(U.store.get().prefs.game || ORDER[0]);
+    open(U.store.get().prefs.game || ORDER[0], true);
   }
 
   U.shell = { build: build, open: open, openMenu: openMenu, closeMenu: closeMenu, current: function () { return current ? instances[current] : null; } };
