@@ -32,6 +32,24 @@ TEST_F(ShippedPage, StoresItsRecordWithTheThemeAndSwitchesTheAppearance) {
   EXPECT_TRUE(waitForPage(webView(), "!window.matchMedia('(prefers-color-scheme: dark)').matches"));
 }
 
+TEST_F(ShippedPage, StoresTheGameTheUserPicksButNothingAtStart) {
+  waitForShell();
+  // Loaded again with nothing stored anywhere, as on a first start (the test session keeps the
+  // page's localStorage from one test to the next).
+  page("(localStorage.clear(), window.__before = true, location.reload(), true)");
+  ASSERT_TRUE(waitForPage(webView(), "!window.__before && window.TembrixUI && TembrixUI.shell.current()"));
+  // It opened the first game, which the empty record already means: nothing to write.
+  EXPECT_EQ(page("localStorage.getItem('tembrix-best')"), nullptr);
+  page("(TembrixUI.shell.open('mines'), true)");
+  ASSERT_TRUE(runUntil([&] {
+    auto record = DefaultsStore(dir.path() / "defaults.json").stringForKey("tembrix-best");
+    return record && record->find("mines") != std::string::npos;
+  }));
+  const auto record = nlohmann::json::parse(*DefaultsStore(dir.path() / "defaults.json").stringForKey("tembrix-best"));
+  EXPECT_EQ(record["prefs"]["game"], "mines");
+  EXPECT_NE(page("localStorage.getItem('tembrix-best')"), nullptr);
+}
+
 TEST_F(ShippedPage, SavesAScoreCardAsAPngAndShowsTheToast) {
   waitForShell();
   const std::filesystem::path desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP)
