@@ -108,8 +108,9 @@
     };
   }
 
-  // `atStart`: the game the page opens with, which is already the one the record names (or the
-  // first, when it names none): nothing new to store.
+  // `atStart`: the game the page opens with. The record names it already, or names none (the
+  // first is the default): nothing new to store then. A game it names that the page no longer
+  // has is replaced with the one shown.
   function open(id, atStart) {
     if (!U.games[id]) id = ORDER[0];
     if (current && current !== id && instances[current].pause) instances[current].pause(true);
@@ -137,7 +138,7 @@
     document.title = 'Tembrix \u2014 ' + t('name.' + id);
     renderStats();
     if (instances[id].shown) instances[id].shown();
-    if (!atStart) U.store.setPref('game', id);
+    if (!atStart || U.store.get().prefs.game) U.store.setPref('game', id);
     closeMenu();
   }
 
