@@ -17,6 +17,15 @@ const EnvironmentSetting kMemorySaving[] = {
     {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
     // JavaScriptCore reads its options from JSC_ variables.
     {"JSC_useJIT", "0"},
+    // The page has no WebAssembly (its content policy would refuse to compile
+    // any); without it JavaScriptCore reads some 1 MB less of its library in.
+    {"JSC_useWasm", "0"},
+    // The web process still opens an EGL display, on Mesa's software driver,
+    // though it never draws with it. Mesa's simpler one of the two sets up
+    // without LLVM's code generator and starts no drawing threads: some 1 MB
+    // less of LLVM's pages in memory, and on a machine with more cores one
+    // idle thread less for each.
+    {"GALLIUM_DRIVER", "softpipe"},
 };
 
 }  // namespace

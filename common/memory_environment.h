@@ -7,7 +7,7 @@
 // private memory: GTK probes GLX as it opens the X display, and WebKit opens
 // an EGL display to find the GPU's render node and to check its DMA-BUF
 // renderer. WebKit's web process still opens its own EGL display, which it
-// needs.
+// needs, on the simplest of Mesa's software drivers.
 //
 // The page's scripts are small games: JavaScriptCore's interpreter runs them
 // fast enough (the computer's Connect Four move takes tens of milliseconds),

@@ -94,6 +94,11 @@ watcherReady() {
   grep -qx ready "$work/tray"
 }
 waitUntil "the tray watcher" watcherReady
+# The user's record names a game the page no longer has: the page opens another in its place
+# and posts the record with that one (see pageStored below).
+settings="$XDG_CONFIG_HOME/tembrix/defaults.json"
+mkdir -p "$(dirname "$settings")"
+printf '%s\n' '{"tembrix-best": "{\"prefs\":{\"game\":\"retired-game\"}}"}' >"$settings"
 /usr/bin/tembrix >"$work/app.log" 2>&1 &
 app=$!
 waitUntil "process $app to run /usr/bin/tembrix" test "/proc/$app/exe" -ef /usr/bin/tembrix
@@ -106,14 +111,13 @@ itemProperty() {
 icon="$(itemProperty IconThemePath)/hicolor/scalable/apps/$(itemProperty IconName).svg"
 grep -qxF "$icon" "$work/listed" || fail "the tray icon $icon is not the packaged one"
 
-# The page has loaded once its scripts ran and posted the best-scores record,
-# which the app keeps in the user's settings.
-settings="$XDG_CONFIG_HOME/tembrix/defaults.json"
+# The page has loaded once its scripts ran and posted the best-scores record
+# with the game it opened, which the app keeps in the user's settings.
 pageStored() {
   python3 - "$settings" <<'PY' 2>/dev/null
 import json, sys
 record = json.loads(json.load(open(sys.argv[1]))["tembrix-best"])
-sys.exit(0 if record["prefs"]["game"] else 1)
+sys.exit(0 if record["prefs"]["game"] not in ("", "retired-game") else 1)
 PY
 }
 waitUntil "the installed game page to load and post its record" pageStored

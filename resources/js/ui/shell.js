@@ -108,7 +108,10 @@
     };
   }
 
-  function open(id) {
+  // `atStart`: the game the page opens with. The record names it already, or names none (the
+  // first is the default): nothing new to store then. A game it names that the page no longer
+  // has is replaced with the one shown.
+  function open(id, atStart) {
     if (!U.games[id]) id = ORDER[0];
     if (current && current !== id && instances[current].pause) instances[current].pause(true);
     Object.keys(instances).forEach(function (k) { instances[k].wrap.hidden = k !== id; instances[k].bar.hidden = k !== id; });
@@ -135,7 +138,7 @@
     document.title = 'Tembrix \u2014 ' + t('name.' + id);
     renderStats();
     if (instances[id].shown) instances[id].shown();
-    U.store.setPref('game', id);
+    if (!atStart || U.store.get().prefs.game) U.store.setPref('game', id);
     closeMenu();
   }
 
@@ -286,7 +289,7 @@
     document.addEventListener('keydown', onKey);
     document.addEventListener('visibilitychange', onVisibility);
     root.addEventListener('pagehide', onVisibility);
-    open(U.store.get().prefs.game || ORDER[0]);
+    open(U.store.get().prefs.game || ORDER[0], true);
   }
 
   U.shell = { build: build, open: open, openMenu: openMenu, closeMenu: closeMenu, current: function () { return current ? instances[current] : null; } };

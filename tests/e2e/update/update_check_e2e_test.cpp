@@ -101,7 +101,7 @@ class UpdateEndToEnd : public testing::Test {
     // The address last: once it is there, so is the environment.
     test::writeFile(script,
                     "#!/bin/sh\nenv | grep -E '^(GDK_GL|WEBKIT_WEB_RENDER_DEVICE_FILE|WEBKIT_DISABLE_DMABUF_RENDERER|"
-                    "JSC_useJIT)=' | sort >> '" +
+                    "JSC_useJIT|JSC_useWasm|GALLIUM_DRIVER)=' | sort >> '" +
                         browserEnvironment_.string() + "'\necho \"$1\" >> '" + opened_.string() + "'\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     test::writeFile(home_.dataHome() / "applications/test-browser.desktop",

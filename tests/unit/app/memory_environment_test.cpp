@@ -28,6 +28,8 @@ TEST(MemoryEnvironment, GtkAndWebKitWithoutOpenGLAndTheJit) {
       {"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null"},
       {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
       {"JSC_useJIT", "0"},
+      {"JSC_useWasm", "0"},
+      {"GALLIUM_DRIVER", "softpipe"},
   };
   EXPECT_EQ(settingsWith({}), expected);
   EXPECT_EQ(settingsWith({{"DISPLAY", ":0"}, {"GDK_BACKEND", "x11"}}), expected);
@@ -39,11 +41,20 @@ TEST(MemoryEnvironment, TheUsersOwnValuesStay) {
     std::map<std::string, std::string> expected;
   } cases[] = {
       {{{"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/dri/renderD129"}},
-       {{"GDK_GL", "disable"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}, {"JSC_useJIT", "0"}}},
-      {{{"GDK_GL", "gles"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "0"}, {"JSC_useJIT", "1"}},
+       {{"GDK_GL", "disable"},
+        {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+        {"JSC_useJIT", "0"},
+        {"JSC_useWasm", "0"},
+        {"GALLIUM_DRIVER", "softpipe"}}},
+      {{{"GDK_GL", "gles"},
+        {"WEBKIT_DISABLE_DMABUF_RENDERER", "0"},
+        {"JSC_useJIT", "1"},
+        {"JSC_useWasm", "1"},
+        {"GALLIUM_DRIVER", "llvmpipe"}},
        {{"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null"}}},
       // Set but empty is still the user's choice.
-      {{{"GDK_GL", ""}, {"WEBKIT_WEB_RENDER_DEVICE_FILE", ""}, {"WEBKIT_DISABLE_DMABUF_RENDERER", ""}, {"JSC_useJIT", ""}},
+      {{{"GDK_GL", ""}, {"WEBKIT_WEB_RENDER_DEVICE_FILE", ""}, {"WEBKIT_DISABLE_DMABUF_RENDERER", ""}, {"JSC_useJIT", ""},
+        {"JSC_useWasm", ""}, {"GALLIUM_DRIVER", ""}},
        {}},
   };
   for (const auto& c : cases) EXPECT_EQ(settingsWith(c.environment), c.expected);
@@ -55,7 +66,8 @@ TEST(MemoryEnvironment, OpenedProgramsLoseOnlyTheAppsOwnValues) {
     environment.emplace(setting.name, setting.value);
   }
   EXPECT_EQ(memorySavingVariablesInEffect(lookupIn(environment)),
-            (std::vector<std::string>{"GDK_GL", "WEBKIT_WEB_RENDER_DEVICE_FILE", "WEBKIT_DISABLE_DMABUF_RENDERER"}));
+            (std::vector<std::string>{"GDK_GL", "WEBKIT_WEB_RENDER_DEVICE_FILE", "WEBKIT_DISABLE_DMABUF_RENDERER",
+                                      "JSC_useWasm", "GALLIUM_DRIVER"}));
   EXPECT_TRUE(memorySavingVariablesInEffect(lookupIn({{"GDK_GL", "gles"}})).empty());
   EXPECT_TRUE(memorySavingVariablesInEffect(lookupIn({})).empty());
 }

@@ -32,6 +32,37 @@ TEST_F(ShippedPage, StoresItsRecordWithTheThemeAndSwitchesTheAppearance) {
   EXPECT_TRUE(waitForPage(webView(), "!window.matchMedia('(prefers-color-scheme: dark)').matches"));
 }
 
+TEST_F(ShippedPage, StoresTheGameTheUserPicksButNothingNewAtStart) {
+  waitForShell();
+  const struct {
+    const char* stored;  // the page's localStorage as it loads
+    const char* atStart;  // the same once it has started
+  } cases[] = {
+      // A first start opens the first game, which the empty record already means.
+      {nullptr, nullptr},
+      {R"({"prefs":{"game":"mines"}})", R"({"prefs":{"game":"mines"}})"},
+      // A game the page no longer has gives way to the one it shows.
+      {R"({"prefs":{"game":"retired-game"}})", R"({"v":1,"best":{},"prefs":{"theme":"system","game":"2048"}})"},
+  };
+  for (const auto& c : cases) {
+    // Loaded again (the test session keeps the page's localStorage from one test to the next).
+    const nlohmann::json stored = c.stored ? nlohmann::json(c.stored) : nlohmann::json();
+    page("(localStorage.clear(), " + (c.stored ? "localStorage.setItem('tembrix-best', " + stored.dump() + "), " : std::string()) +
+         "window.__before = true, location.reload(), true)");
+    ASSERT_TRUE(waitForPage(webView(), "!window.__before && window.TembrixUI && TembrixUI.shell.current()"));
+    EXPECT_EQ(page("localStorage.getItem('tembrix-best')"),
+              c.atStart ? nlohmann::json(c.atStart) : nlohmann::json()) << (c.stored ? c.stored : "nothing stored");
+  }
+
+  page("(TembrixUI.shell.open('snake'), true)");
+  ASSERT_TRUE(runUntil([&] {
+    auto record = DefaultsStore(dir.path() / "defaults.json").stringForKey("tembrix-best");
+    return record && record->find("snake") != std::string::npos;
+  }));
+  const auto record = nlohmann::json::parse(*DefaultsStore(dir.path() / "defaults.json").stringForKey("tembrix-best"));
+  EXPECT_EQ(record["prefs"]["game"], "snake");
+}
+
 TEST_F(ShippedPage, SavesAScoreCardAsAPngAndShowsTheToast) {
   waitForShell();
   const std::filesystem::path desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP)
