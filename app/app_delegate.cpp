@@ -30,6 +30,11 @@ constexpr const char* kCannotAttach = "window.__canAttach = false";
 constexpr const char* kResetSnippet =
     "try { localStorage.removeItem('tembrix-best'); } catch(e){} location.reload();";
 constexpr const char* kLaunchAtLoginConfigured = "launchAtLoginConfigured";
+// The start's update check runs once the page has loaded, or after this long
+// if it has not: the modules it loads on the main thread (TLS, proxy) would
+// otherwise hold up the tray host's questions and the page's load while
+// WebKit loads on its thread.
+constexpr guint kStartCheckLatestSeconds = 10;
 
 }  // namespace
 
@@ -74,6 +79,14 @@ void AppDelegate::applicationDidFinishLaunching() {
   pages_.whenReady([this, alive] {
     if (!alive.expired()) page();
   });
+  startCheckTimer_.reset(g_timeout_add_seconds(
+      kStartCheckLatestSeconds,
+      [](gpointer self) {
+        static_cast<AppDelegate*>(self)->startCheckTimer_.forget();
+        static_cast<AppDelegate*>(self)->checkForUpdatesOfThisStart();
+        return G_SOURCE_REMOVE;
+      },
+      this));
 
   // What is known already; the rest comes as the session answers. The login
   // item is registered once a tray shows the icon (modeChanged).
@@ -99,6 +112,7 @@ void AppDelegate::buildGame() {
     // A page reloaded in the window that is the app would offer to attach.
     if (gameWindow_ && windowIsTheApp()) tellPageItIsInTheWindow();
     if (pendingCallbackUrl_) handOverCallbackUrl(*std::exchange(pendingCallbackUrl_, std::nullopt), {});
+    checkForUpdatesOfThisStart();
   };
   popover().setContent(game_->widget());
   game_->onClose = [this, alive] {
@@ -114,13 +128,6 @@ void AppDelegate::buildGame() {
   game_->onReloadedAfterCrash = [this, alive] {
     if (!alive.expired() && gameWindow_) tellPageItIsInTheWindow();
   };
-  // The start's update check waits for the game: the TLS and proxy modules it
-  // loads on the main thread would otherwise wait for the loader while WebKit
-  // loads in the background, and hold up the tray host's questions.
-  if (!checkedAtStart_) {
-    checkedAtStart_ = true;
-    checkForUpdates(false);
-  }
 }
 
 void AppDelegate::registerLoginItemOnFirstRun() {
@@ -387,6 +394,13 @@ void AppDelegate::handOverCallbackUrl(const std::string& url, const std::string&
     presentWindow(popover().window(), 0, activationToken);
   }
   page().focus();
+}
+
+void AppDelegate::checkForUpdatesOfThisStart() {
+  if (checkedAtStart_) return;
+  checkedAtStart_ = true;
+  startCheckTimer_.reset();
+  checkForUpdates(false);
 }
 
 void AppDelegate::checkForUpdates(bool manual) {

@@ -77,6 +77,7 @@ class AppDelegate {
   void popoverDidShow();
   void closeGame();
   void checkForUpdates(bool manual);
+  void checkForUpdatesOfThisStart();
   void notify(const std::string& title, const std::string& text, bool offerDownload);
   void setLaunchAtLogin(bool on);
   void registerLoginItemOnFirstRun();
@@ -105,6 +106,7 @@ class AppDelegate {
   MenuPopup menuPopup_;
   std::unique_ptr<FeedFetcher> updateFetcher_;
   bool checkedAtStart_ = false;
+  SourceId startCheckTimer_;
   // Tray or window: decided from the session's trays.
   bool startedAtLogin_;
   std::unique_ptr<ShellModeDriver> mode_;
