@@ -75,18 +75,20 @@ void AppDelegate::applicationDidFinishLaunching() {
       bus.get(), [this] { return statusMenuEntries(); },
       [this](MenuAction action) { menuAction(action); }, std::move(clicks));
 
+  // Armed before the page can load: while it runs, the start's check is to come.
+  startCheckTimer_.reset(g_timeout_add_seconds(
+      kStartCheckLatestSeconds,
+      [](gpointer data) {
+        auto* self = static_cast<AppDelegate*>(data);
+        self->startCheckTimer_.forget();
+        self->checkForUpdates(false);
+        return G_SOURCE_REMOVE;
+      },
+      this));
   std::weak_ptr<bool> alive = alive_;
   pages_.whenReady([this, alive] {
     if (!alive.expired()) page();
   });
-  startCheckTimer_.reset(g_timeout_add_seconds(
-      kStartCheckLatestSeconds,
-      [](gpointer self) {
-        static_cast<AppDelegate*>(self)->startCheckTimer_.forget();
-        static_cast<AppDelegate*>(self)->checkForUpdatesOfThisStart();
-        return G_SOURCE_REMOVE;
-      },
-      this));
 
   // What is known already; the rest comes as the session answers. The login
   // item is registered once a tray shows the icon (modeChanged).
@@ -397,8 +399,7 @@ void AppDelegate::handOverCallbackUrl(const std::string& url, const std::string&
 }
 
 void AppDelegate::checkForUpdatesOfThisStart() {
-  if (checkedAtStart_) return;
-  checkedAtStart_ = true;
+  if (!startCheckTimer_) return;  // checked already
   startCheckTimer_.reset();
   checkForUpdates(false);
 }

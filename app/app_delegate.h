@@ -105,7 +105,7 @@ class AppDelegate {
   AppearanceSetter appearance_;
   MenuPopup menuPopup_;
   std::unique_ptr<FeedFetcher> updateFetcher_;
-  bool checkedAtStart_ = false;
+  // The start's update check still to come, at the latest when this fires.
   SourceId startCheckTimer_;
   // Tray or window: decided from the session's trays.
   bool startedAtLogin_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/glib_ptr.h"
+#include "common/memory_environment.h"
 #include "tests/fixtures/update/feed_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -98,11 +99,13 @@ class UpdateEndToEnd : public testing::Test {
   // the app sets for itself to another.
   void installBrowser() {
     const auto script = home_.home() / "record-url";
+    std::string names;
+    for (const auto& setting : memorySavingEnvironment([](const char*) -> const char* { return nullptr; })) {
+      names += (names.empty() ? "" : "|") + setting.name;
+    }
     // The address last: once it is there, so is the environment.
-    test::writeFile(script,
-                    "#!/bin/sh\nenv | grep -E '^(GDK_GL|WEBKIT_WEB_RENDER_DEVICE_FILE|WEBKIT_DISABLE_DMABUF_RENDERER|"
-                    "JSC_useJIT|JSC_useWasm|GALLIUM_DRIVER)=' | sort >> '" +
-                        browserEnvironment_.string() + "'\necho \"$1\" >> '" + opened_.string() + "'\n");
+    test::writeFile(script, "#!/bin/sh\nenv | grep -E '^(" + names + ")=' | sort >> '" + browserEnvironment_.string() +
+                                "'\necho \"$1\" >> '" + opened_.string() + "'\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     test::writeFile(home_.dataHome() / "applications/test-browser.desktop",
                     "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + script.string() +
