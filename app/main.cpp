@@ -4,9 +4,11 @@
 // to the running instance and exits.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <malloc.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,11 +111,14 @@ int main(int argc, char** argv) {
   const tembrix::DisplayBackend backend = tembrix::chooseDisplayBackend(session);
   gdk_set_allowed_backends(tembrix::gdkBackends(backend));
   // Leaves out of the app's processes what the page never uses (Mesa, the
-  // JIT, the DMA-BUF renderer); programs the app opens get the environment
-  // it started with.
+  // JIT, the DMA-BUF renderer) and chooses the leaner allocators; programs
+  // the app opens get the environment it started with.
   for (const auto& setting : tembrix::memorySavingEnvironment(&g_getenv)) {
     g_setenv(setting.name.c_str(), setting.value.c_str(), TRUE);
   }
+  // glibc read its variables when this process started; the arena limit
+  // holds for this process too.
+  if (const char* arenas = g_getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, std::atoi(arenas));
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "tembrix: no graphical display (is DISPLAY set?); Tembrix runs on a desktop.\n");
     return 1;

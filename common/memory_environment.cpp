@@ -26,6 +26,21 @@ const EnvironmentSetting kMemorySaving[] = {
     // less of LLVM's pages in memory, and on a machine with more cores one
     // idle thread less for each.
     {"GALLIUM_DRIVER", "softpipe"},
+    // WebKit's own allocator keeps pages apart for each size and type of
+    // object, and on a page this small many stay part-used: glibc's malloc
+    // holds the same objects in some 1 MB less in the web process. WebKit
+    // reads this variable as its switch to the system allocator. That also
+    // leaves out its Gigacage, a fence around typed arrays against exploits
+    // of JIT-compiled code from untrusted pages; the app shows its own page
+    // only, without the JIT.
+    {"Malloc", "1"},
+    // glibc gives each thread that allocates an arena of its own, which
+    // keeps its free memory apart; WebKit's processes run a dozen threads,
+    // but only the main thread allocates much, so one arena serves them all.
+    {"MALLOC_ARENA_MAX", "1"},
+    // GLib's slice allocator keeps magazines of free blocks for each thread
+    // and size; GLib 2.76 and later give slices to malloc anyway.
+    {"G_SLICE", "always-malloc"},
 };
 
 }  // namespace

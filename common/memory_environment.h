@@ -13,6 +13,9 @@
 // fast enough (the computer's Connect Four move takes tens of milliseconds),
 // and without the JIT compilers the web process holds some 8 MB less.
 //
+// For a page this small, WebKit's and GLib's own allocators set more memory
+// aside than glibc's malloc does with few arenas.
+//
 // A variable the user has set keeps the user's value. Programs the app opens
 // (the browser) get the environment without the ones the app set.
 #pragma once

@@ -30,6 +30,9 @@ TEST(MemoryEnvironment, GtkAndWebKitWithoutOpenGLAndTheJit) {
       {"JSC_useJIT", "0"},
       {"JSC_useWasm", "0"},
       {"GALLIUM_DRIVER", "softpipe"},
+      {"Malloc", "1"},
+      {"MALLOC_ARENA_MAX", "1"},
+      {"G_SLICE", "always-malloc"},
   };
   EXPECT_EQ(settingsWith({}), expected);
   EXPECT_EQ(settingsWith({{"DISPLAY", ":0"}, {"GDK_BACKEND", "x11"}}), expected);
@@ -45,16 +48,22 @@ TEST(MemoryEnvironment, TheUsersOwnValuesStay) {
         {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
         {"JSC_useJIT", "0"},
         {"JSC_useWasm", "0"},
-        {"GALLIUM_DRIVER", "softpipe"}}},
+        {"GALLIUM_DRIVER", "softpipe"},
+        {"Malloc", "1"},
+        {"MALLOC_ARENA_MAX", "1"},
+        {"G_SLICE", "always-malloc"}}},
       {{{"GDK_GL", "gles"},
         {"WEBKIT_DISABLE_DMABUF_RENDERER", "0"},
         {"JSC_useJIT", "1"},
         {"JSC_useWasm", "1"},
-        {"GALLIUM_DRIVER", "llvmpipe"}},
+        {"GALLIUM_DRIVER", "llvmpipe"},
+        {"Malloc", "0"},
+        {"MALLOC_ARENA_MAX", "8"},
+        {"G_SLICE", "debug-blocks"}},
        {{"WEBKIT_WEB_RENDER_DEVICE_FILE", "/dev/null"}}},
       // Set but empty is still the user's choice.
       {{{"GDK_GL", ""}, {"WEBKIT_WEB_RENDER_DEVICE_FILE", ""}, {"WEBKIT_DISABLE_DMABUF_RENDERER", ""}, {"JSC_useJIT", ""},
-        {"JSC_useWasm", ""}, {"GALLIUM_DRIVER", ""}},
+        {"JSC_useWasm", ""}, {"GALLIUM_DRIVER", ""}, {"Malloc", ""}, {"MALLOC_ARENA_MAX", ""}, {"G_SLICE", ""}},
        {}},
   };
   for (const auto& c : cases) EXPECT_EQ(settingsWith(c.environment), c.expected);
@@ -67,7 +76,7 @@ TEST(MemoryEnvironment, OpenedProgramsLoseOnlyTheAppsOwnValues) {
   }
   EXPECT_EQ(memorySavingVariablesInEffect(lookupIn(environment)),
             (std::vector<std::string>{"GDK_GL", "WEBKIT_WEB_RENDER_DEVICE_FILE", "WEBKIT_DISABLE_DMABUF_RENDERER",
-                                      "JSC_useWasm", "GALLIUM_DRIVER"}));
+                                      "JSC_useWasm", "GALLIUM_DRIVER", "Malloc", "MALLOC_ARENA_MAX", "G_SLICE"}));
   EXPECT_TRUE(memorySavingVariablesInEffect(lookupIn({{"GDK_GL", "gles"}})).empty());
   EXPECT_TRUE(memorySavingVariablesInEffect(lookupIn({})).empty());
 }
