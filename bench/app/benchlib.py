@@ -368,6 +368,41 @@ def memory_by_process(pid):
     return found
 
 
+def anonymous_by_mapping(pid):
+    """Anonymous memory of each mapping of one process, in KiB, keyed by
+    where it starts and what it maps ("[heap]", a library, or "" for an
+    unnamed region such as an allocator's arena)."""
+    found, key = {}, None
+    try:
+        with open("/proc/%d/smaps" % pid) as f:
+            for line in f:
+                fields = line.split()
+                if "-" in fields[0] and not fields[0].endswith(":"):
+                    start, end = (int(x, 16) for x in fields[0].split("-"))
+                    key = (fields[0].split("-")[0], fields[5] if len(fields) > 5 else "")
+                    found[key] = [(end - start) // 1024, 0]
+                elif fields[0] == "Anonymous:" and key:
+                    found[key][1] += int(fields[1])
+    except OSError:
+        pass
+    return found
+
+
+def process_of(pid, name):
+    """The first process called `name` (its /proc comm) among the program and
+    the processes it started, or the program itself for "app"."""
+    if name == "app":
+        return pid
+    for p in descendants(pid):
+        try:
+            with open("/proc/%d/comm" % p) as f:
+                if f.read().strip() == name:
+                    return p
+        except OSError:
+            continue
+    return None
+
+
 def memory_kib(pid):
     """PSS and anonymous memory summed over the program and every process it
     started. PSS shares pages with whoever else maps them, other programs on

@@ -41,29 +41,43 @@ GAME_KEYS = {
     "5": ["1", "2", "3", "4", "5", "6", "7", "Return"],
 }
 CLOSED_SECONDS = 5.0
+# The processes whose mappings are followed: the app (UI) and the page's.
+TRACKED_PROCESSES = ["app", "WebKitWebProces"]
 
 
-def play_minute(rng, seconds, games):
+def play_minute(rng, seconds, games, keys_per_second):
+    """Plays for `seconds`; returns how many keys it typed."""
     if not games:
         time.sleep(seconds)
-        return
+        return 0
+    typed = 0
     per_game = seconds / len(games)
     for game in games:
         names = GAME_KEYS[game]
         benchlib.keys("m", game)
+        typed += 2
         end = time.monotonic() + per_game
         while time.monotonic() < end:
-            benchlib.keys(*[rng.choice(names) for _ in range(6)])
-            time.sleep(0.15)
+            if keys_per_second:
+                # One key at a time, at a player's pace.
+                benchlib.keys(rng.choice(names))
+                typed += 1
+                time.sleep(max(0.0, 1.0 / keys_per_second - 0.02))
+            else:
+                benchlib.keys(*[rng.choice(names) for _ in range(6)])
+                typed += 6
+                time.sleep(0.15)
+    return typed
 
 
-def session(kind, build, work, tray, minutes, label, games):
+def session(kind, build, work, tray, minutes, label, games, keys_per_second):
     home = benchlib.Home(work, label)
     listener = benchlib.Listener()
     page = benchlib.make_page(os.path.join(home.root, "page"), listener.port)
     program = benchlib.Program(kind, build, page, home.env, tray)
     rng = random.Random(7)
     series, details = [], []
+    typed = 0
     try:
         program.wait_ready()
         if not listener.wait_for("load", 60):
@@ -77,13 +91,15 @@ def session(kind, build, work, tray, minutes, label, games):
             listener.drain()
             program.toggle(True)
             listener.wait_for("painted", 20)
-            play_minute(rng, 60 - CLOSED_SECONDS - 2, games)
+            typed += play_minute(rng, 60 - CLOSED_SECONDS - 2, games, keys_per_second)
             program.toggle(False)
             time.sleep(CLOSED_SECONDS)
             series.append(benchlib.memory_kib(program.pid))
-            print("%-8s minute %2d  PSS %7.1f MiB  anon %7.1f MiB  (load %s)" % (
-                label, minute, series[-1][0] / 1024, series[-1][1] / 1024, benchlib.load_average()), flush=True)
+            print("%-8s minute %2d  PSS %7.1f MiB  anon %7.1f MiB  keys typed %d  (load %s)" % (
+                label, minute, series[-1][0] / 1024, series[-1][1] / 1024, typed, benchlib.load_average()),
+                flush=True)
             details.append(detail(program, listener, label))
+            details[-1]["keys"] = typed
         played = listener.run("JSON.parse(localStorage.getItem('tembrix-best') || '{}')")
     finally:
         program.stop()
@@ -100,7 +116,28 @@ def detail(program, listener, label):
     print("%-8s           %s" % (label, "  ".join(
         "%s PSS %.1f anon %.1f" % (name, pss / 1024, anon / 1024) for name, (pss, anon) in sorted(parts.items()))))
     print("%-8s           page: %s" % (label, json.dumps(counts, sort_keys=True)), flush=True)
-    return {"processes": parts, "page": counts}
+    mappings = {}
+    for name in TRACKED_PROCESSES:
+        pid = benchlib.process_of(program.pid, name)
+        if pid:
+            mappings[name] = {"%s %s" % key: sizes for key, sizes in benchlib.anonymous_by_mapping(pid).items()}
+    return {"processes": parts, "page": counts, "mappings": mappings}
+
+
+def report_mappings(kind, details):
+    """The mappings whose anonymous memory grew most from the first minute to
+    the last, by process: an unnamed region is an allocator's (glibc's
+    arenas, WebKit's own heap, the JavaScript heap), "[heap]" glibc's main
+    one."""
+    first, last = details[1]["mappings"], details[-1]["mappings"]
+    for name in TRACKED_PROCESSES:
+        before, after = first.get(name, {}), last.get(name, {})
+        grown = sorted(((after[k][1] - before.get(k, [0, 0])[1], k) for k in after), reverse=True)
+        gone = sum(v[1] for k, v in before.items() if k not in after)
+        print("%-8s %s: anonymous memory by mapping, minute 1 -> %d (KiB; %d KiB in mappings since unmapped): %s" % (
+            kind, name, len(details) - 1, gone, ", ".join(
+                "%s (size %d) %d -> %d" % (k or "?", after[k][0], before.get(k, [0, 0])[1], after[k][1])
+                for change, k in grown[:6] if change > 0)))
 
 
 def main():
@@ -111,6 +148,8 @@ def main():
     parser.add_argument("--json")
     parser.add_argument("--games", default="".join(GAME_KEYS),
                         help="the menu numbers of the games to play, e.g. 13 (default: all); none: only open and close")
+    parser.add_argument("--keys-per-second", type=float, default=0,
+                        help="type one key at a time at this pace (default: bursts of six, about 15 a second)")
     parser.add_argument("--baseline", action="append", default=[], metavar="LABEL=BUILD",
                         help="also play the Tembrix of another build folder, e.g. an older version's")
     args = parser.parse_args()
@@ -127,7 +166,7 @@ def main():
     try:
         for kind in kinds:
             program = "tembrix" if kind in builds else kind
-            results[kind] = session(program, builds.get(kind, build), work, tray, args.minutes, kind, games)
+            results[kind] = session(program, builds.get(kind, build), work, tray, args.minutes, kind, games, args.keys_per_second)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -149,6 +188,9 @@ def main():
                                                      details[half]["processes"].get(name, (0, 0))[1] / 1024,
                                                      details[-1]["processes"].get(name, (0, 0))[1] / 1024)
                       for name in sorted(details[-1]["processes"]))))
+    for kind, (_, _, details) in results.items():
+        if len(details) >= 3:
+            report_mappings(kind, details)
     if "minimal" in results:
         m = results["minimal"][0]
         for kind in (k for k in results if k != "minimal"):
