@@ -344,15 +344,27 @@ def descendants(pid):
     return found
 
 
+def named_processes(pid):
+    """(name, pid) of the program, named "app", and of every process it
+    started, named by /proc/PID/comm (WebKitWebProces, ...)."""
+    for p in descendants(pid):
+        if p == pid:
+            yield "app", p
+            continue
+        try:
+            with open("/proc/%d/comm" % p) as f:
+                yield f.read().strip(), p
+        except OSError:
+            continue
+
+
 def memory_by_process(pid):
     """PSS and anonymous memory of the program and every process it started,
     summed by process name (the program, WebKitWebProcess, ...), in KiB."""
     found = {}
-    for p in descendants(pid):
+    for name, p in named_processes(pid):
+        pss = anon = 0
         try:
-            with open("/proc/%d/comm" % p) as f:
-                name = f.read().strip()
-            pss = anon = 0
             with open("/proc/%d/smaps_rollup" % p) as f:
                 for line in f:
                     if line.startswith("Pss:"):
@@ -361,46 +373,49 @@ def memory_by_process(pid):
                         anon += int(line.split()[1])
         except OSError:
             continue
-        if p == pid:
-            name = "app"
         had = found.get(name, (0, 0))
         found[name] = (had[0] + pss, had[1] + anon)
     return found
+
+
+def mappings(pid):
+    """Each mapping of one process: its header line from /proc/PID/smaps and
+    its sizes by field ("Pss", "Anonymous", ...) in KiB. Nothing once the
+    process is gone."""
+    try:
+        with open("/proc/%d/smaps" % pid) as f:
+            header, sizes = None, {}
+            for line in f:
+                head = line.split(None, 1)[0]
+                if not head.endswith(":") or "-" in head:
+                    if header:
+                        yield header, sizes
+                    header, sizes = line, {}
+                elif line.rstrip().endswith(" kB"):
+                    sizes[head[:-1]] = int(line.split()[1])
+            if header:
+                yield header, sizes
+    except OSError:
+        return
 
 
 def anonymous_by_mapping(pid):
     """Anonymous memory of each mapping of one process, in KiB, keyed by
     where it starts and what it maps ("[heap]", a library, or "" for an
     unnamed region such as an allocator's arena)."""
-    found, key = {}, None
-    try:
-        with open("/proc/%d/smaps" % pid) as f:
-            for line in f:
-                fields = line.split()
-                if "-" in fields[0] and not fields[0].endswith(":"):
-                    start, end = (int(x, 16) for x in fields[0].split("-"))
-                    key = (fields[0].split("-")[0], fields[5] if len(fields) > 5 else "")
-                    found[key] = [(end - start) // 1024, 0]
-                elif fields[0] == "Anonymous:" and key:
-                    found[key][1] += int(fields[1])
-    except OSError:
-        pass
+    found = {}
+    for header, sizes in mappings(pid):
+        fields = header.split(None, 5)
+        start, end = fields[0].split("-")
+        key = (start, fields[5].strip() if len(fields) > 5 else "")
+        found[key] = [(int(end, 16) - int(start, 16)) // 1024, sizes.get("Anonymous", 0)]
     return found
 
 
 def process_of(pid, name):
-    """The first process called `name` (its /proc comm) among the program and
-    the processes it started, or the program itself for "app"."""
-    if name == "app":
-        return pid
-    for p in descendants(pid):
-        try:
-            with open("/proc/%d/comm" % p) as f:
-                if f.read().strip() == name:
-                    return p
-        except OSError:
-            continue
-    return None
+    """The first process called `name` among the program ("app") and the
+    processes it started, as named_processes() names them."""
+    return next((p for found, p in named_processes(pid) if found == name), None)
 
 
 def memory_kib(pid):
@@ -532,8 +547,8 @@ class Program:
         time.sleep(0.5)
 
 
-def keys(*names):
-    subprocess.run(["xdotool", "key", "--delay", "30"] + list(names), check=False)
+def keys(*names, delay_ms=30):
+    subprocess.run(["xdotool", "key", "--delay", str(delay_ms)] + list(names), check=False)
 
 
 def median(values):

@@ -17,7 +17,6 @@ in both programs alike, is WebKit's own and not the page's."""
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -27,10 +26,6 @@ import benchlib  # noqa: E402
 
 BATCH = 50
 SETTLE_SECONDS = 3.0
-
-
-def press(key, times):
-    subprocess.run(["xdotool", "key", "--delay", "2"] + [key] * times, check=False)
 
 
 def anonymous_by_process(pid):
@@ -50,13 +45,13 @@ def session(kind, build, work, tray, keys, steps, key):
         program.toggle(True)
         listener.wait_for("painted", 20)
         # The first keys set up what any key needs; count from after them.
-        press(key, BATCH)
+        benchlib.keys(*[key] * BATCH, delay_ms=2)
         time.sleep(SETTLE_SECONDS)
         readings.append((0, anonymous_by_process(program.pid)))
         typed = 0
         for step in range(1, steps + 1):
             while typed < keys * step // steps:
-                press(key, BATCH)
+                benchlib.keys(*[key] * BATCH, delay_ms=2)
                 typed += BATCH
             time.sleep(SETTLE_SECONDS)
             readings.append((typed, anonymous_by_process(program.pid)))

@@ -62,19 +62,10 @@ def mapping_name(line):
 def breakdown(pid):
     """{mapping: Counter(pss, dirty, anon, rss)} of one process, in KiB."""
     found = collections.defaultdict(collections.Counter)
-    current = None
-    try:
-        with open("/proc/%d/smaps" % pid) as f:
-            for line in f:
-                head = line.split(None, 1)[0]
-                if not head.endswith(":") or "-" in head:
-                    current = found[mapping_name(line)]
-                    continue
-                key = {"Pss:": "pss", "Private_Dirty:": "dirty", "Anonymous:": "anon", "Rss:": "rss"}.get(head)
-                if key and current is not None:
-                    current[key] += int(line.split()[1])
-    except OSError:
-        pass
+    for header, sizes in benchlib.mappings(pid):
+        counts = found[mapping_name(header)]
+        for field, key in (("Pss", "pss"), ("Private_Dirty", "dirty"), ("Anonymous", "anon"), ("Rss", "rss")):
+            counts[key] += sizes.get(field, 0)
     return found
 
 
