@@ -7,6 +7,7 @@
 #include "game/card_sink.h"
 #include "game/developer_tools.h"
 #include "game/game_web_view.h"
+#include "game/gesture_release.h"
 #include "game/resource_location.h"
 #include "game/uri_launcher.h"
 #include "game/web_engine.h"
@@ -22,8 +23,6 @@ BridgeBody bodyOf(WebKitJavascriptResult* result) {
   GCharPtr text(jsc_value_to_string(value));
   return std::string(text.get());
 }
-
-using UserScriptPtr = std::unique_ptr<WebKitUserScript, FreeWith<webkit_user_script_unref>>;
 
 UserScriptPtr bestUserScript(std::string_view record) {
   const std::string source = bestScript(record);
@@ -115,8 +114,17 @@ void GameView::loadViewIfNeeded() {
 // The record as the page stored it, and the theme it carries, for the next load.
 void GameView::injectRecord(std::string_view record) {
   if (auto themeCall = themeCallForRecord(record)) applyTheme(*themeCall);
+  installScripts(record);
+}
+
+// What the page is given at its next load: the record, and the release of
+// WebKit's per-input entries (see gesture_release.h).
+void GameView::installScripts(std::string_view record) {
   webkit_user_content_manager_remove_all_scripts(contentManager_.get());
   webkit_user_content_manager_add_script(contentManager_.get(), bestUserScript(record).get());
+  if (gestureReleaseAvailable()) {
+    webkit_user_content_manager_add_script(contentManager_.get(), gestureReleaseScript().get());
+  }
 }
 
 void GameView::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
@@ -205,9 +213,7 @@ void GameView::evaluate(const std::string& script, std::function<void()> done) {
 
 void GameView::injectEmptyRecord() {
   if (!contentManager_) return;
-  webkit_user_content_manager_remove_all_scripts(contentManager_.get());
-  webkit_user_content_manager_add_script(contentManager_.get(),
-                                         bestUserScript(emptyRecord).get());
+  installScripts(emptyRecord);
 }
 
 void GameView::applyTheme(const std::optional<std::string>& theme) {

@@ -65,6 +65,7 @@ class GameView : public GamePage, public BridgeEdges, public std::enable_shared_
                                      gpointer self);
   static WebKitWebContext* sharedContext();
   void injectRecord(std::string_view record);
+  void installScripts(std::string_view record);
   void reloadAfterCrash();
 
   DefaultsStore& defaults_;

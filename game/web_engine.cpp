@@ -1,5 +1,7 @@
 #include "game/web_engine.h"
 
+#include "game/gesture_release.h"
+
 namespace tembrix {
 
 WebKitWebContext* newGameWebContext(WebKitWebsiteDataManager* manager) {
@@ -26,6 +28,8 @@ void applyGameViewSettings(WebKitSettings* settings) {
   webkit_settings_set_enable_webrtc(settings, FALSE);
   // It never navigates away, so it never comes back from the page cache.
   webkit_settings_set_enable_page_cache(settings, FALSE);
+  // Lets the page's input entries go (see gesture_release.h).
+  enableGestureCheck(settings);
 }
 
 }  // namespace tembrix

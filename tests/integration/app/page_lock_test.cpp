@@ -4,6 +4,7 @@
 // messages' powers.
 #include <signal.h>
 
+#include "game/gesture_release.h"
 #include "tests/integration/app/shell_fixture.h"
 
 namespace tembrix::test {
@@ -122,23 +123,27 @@ std::pair<int, int> centreOf(GtkWidget* widget) {
   return {originX + x, originY + y};
 }
 
+// Real input (XTEST) through xdotool, with the main loop running meanwhile.
+void xdotool(const std::string& steps) {
+  GError* error = nullptr;
+  const std::string command = "xdotool " + steps;
+  GObjectPtr<GSubprocess> process(g_subprocess_new(G_SUBPROCESS_FLAGS_NONE, &error, "sh", "-c", command.c_str(), nullptr));
+  ASSERT_TRUE(process) << error->message;
+  bool done = false;
+  g_subprocess_wait_async(process.get(), nullptr, +[](GObject*, GAsyncResult*, gpointer flag) {
+    *static_cast<bool*>(flag) = true;
+  }, &done);
+  ASSERT_TRUE(runUntil([&] { return done; }));
+  runFor(std::chrono::milliseconds(300));
+}
+
 // Drags with the real pointer (XTEST) from one point to another and drops.
 void dragAndDrop(std::pair<int, int> from, std::pair<int, int> to) {
   auto at = [](std::pair<int, int> p, int dx = 0) {
     return std::to_string(p.first + dx) + " " + std::to_string(p.second + dx);
   };
-  const std::string steps = "xdotool mousemove " + at(from) + " mousedown 1 sleep 0.1 mousemove " + at(from, 15) +
-                            " sleep 0.2 mousemove " + at(to, -10) + " sleep 0.3 mousemove " + at(to) +
-                            " sleep 0.3 mouseup 1";
-  GError* error = nullptr;
-  GObjectPtr<GSubprocess> xdotool(g_subprocess_new(G_SUBPROCESS_FLAGS_NONE, &error, "sh", "-c", steps.c_str(), nullptr));
-  ASSERT_TRUE(xdotool) << error->message;
-  bool done = false;
-  g_subprocess_wait_async(xdotool.get(), nullptr, +[](GObject*, GAsyncResult*, gpointer flag) {
-    *static_cast<bool*>(flag) = true;
-  }, &done);
-  ASSERT_TRUE(runUntil([&] { return done; }));
-  runFor(std::chrono::milliseconds(300));
+  xdotool("mousemove " + at(from) + " mousedown 1 sleep 0.1 mousemove " + at(from, 15) + " sleep 0.2 mousemove " +
+          at(to, -10) + " sleep 0.3 mousemove " + at(to) + " sleep 0.3 mouseup 1");
 }
 
 GtkWidget* windowAt(int x, int y, GtkWidget* child) {
@@ -192,6 +197,33 @@ TEST_F(PageLock, ADroppedFileIsNotTakenIn) {
 
   gtk_widget_destroy(sourceWindow);
   gtk_widget_destroy(controlWindow);
+}
+
+TEST_F(PageLock, TheReleaseOfInputEntriesOpensNothing) {
+  // gesture_release.h: after every 64 key presses and clicks the page asks
+  // for a window, which WebKit needs to drop its entries for them.
+  ASSERT_TRUE(gestureReleaseAvailable()) << "this WebKit cannot check window.open's gesture";
+  int windowsAsked = 0;
+  SignalConnection counter(webView(), g_signal_connect(webView(), "create",
+      G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer asked) -> GtkWidget* {
+        ++*static_cast<int*>(asked);
+        return nullptr;
+      }), &windowsAsked));
+  post("detach", "null");
+  ASSERT_NE(delegate->gameWindow(), nullptr);
+  ASSERT_TRUE(runUntil([&] { return activeWindow() == xid(delegate->gameWindow()); }));
+
+  std::string presses = "key --delay 5";
+  for (int i = 0; i < 100; ++i) presses += " shift";
+  xdotool(presses);
+  const auto [x, y] = centreOf(GTK_WIDGET(webView()));
+  xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y + 200) + " click --repeat 30 --delay 20 1");
+
+  EXPECT_EQ(page("window.__seen.keys.length"), 100) << "every key still reached the page";
+  EXPECT_EQ(windowsAsked, 2) << "130 inputs: a window asked for at the 64th and the 128th";
+  expectTheSameGamePage();
+  EXPECT_EQ(opened(), "");
+  EXPECT_NE(delegate->gameWindow(), nullptr) << "the game's own window went";
 }
 
 }  // namespace
