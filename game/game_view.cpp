@@ -8,9 +8,11 @@
 #include "game/developer_tools.h"
 #include "game/game_web_view.h"
 #include "game/gesture_release.h"
+#include "game/hidden_page_memory.h"
 #include "game/resource_location.h"
 #include "game/uri_launcher.h"
 #include "game/web_engine.h"
+#include "game/web_process/free_memory.h"
 #include "game/web_sandbox.h"
 #include "lan/page_bridge.h"
 
@@ -63,6 +65,10 @@ WebKitWebContext* GameView::sharedContext() {
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
     WebKitWebContext* made = newGameWebContext(manager);
     g_object_unref(manager);
+    if (auto modules = findWebProcessModuleFolder()) {
+      webkit_web_context_set_web_extensions_directory(made, modules->c_str());
+      webkit_web_context_add_path_to_sandbox(made, modules->c_str(), TRUE);
+    }
     confineWebProcesses(made, findGamePageFolder());
     return made;
   }();
@@ -100,6 +106,7 @@ void GameView::loadViewIfNeeded() {
   g_signal_connect(view, "load-changed", G_CALLBACK(&GameView::onLoadChanged), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(&GameView::onWebProcessTerminated), this);
   crashNotice_ = std::make_unique<CrashNotice>(GTK_WIDGET(view));
+  hiddenPageMemory_ = std::make_unique<HiddenPageMemory>(view);
 
   std::string pageUri;
   if (auto folder = findGamePageFolder()) {

@@ -17,6 +17,7 @@
 #include "game/crash_reload.h"
 #include "game/defaults_store.h"
 #include "game/game_page.h"
+#include "game/hidden_page_memory.h"
 #include "game/page_lock.h"
 #include "lan/lan.h"
 #include "lan/page_bridge.h"
@@ -78,6 +79,7 @@ class GameView : public GamePage, public BridgeEdges, public std::enable_shared_
   std::unique_ptr<PageLock> pageLock_;  // the view stays on the game page
   CrashReloadLimiter crashReloads_;
   std::unique_ptr<CrashNotice> crashNotice_;
+  std::unique_ptr<HiddenPageMemory> hiddenPageMemory_;
   bool pageLoaded_ = false;
   bool reloadingAfterCrash_ = false;
 };

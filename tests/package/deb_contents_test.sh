@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # What the Debian package holds and what it depends on: exactly the app's
-# files under /usr (the binary and its game view module, the game page, the
-# desktop entry, the icon, the metainfo, the manual page, the copyright,
-# changelog and lintian overrides); no maintainer script that refreshes a
-# cache by hand; and as dependencies exactly the packages of the libraries
-# the binary and the module link to.
+# files under /usr (the binary, its game view module, WebKit's web process
+# module, the game page, the desktop entry, the icon, the metainfo, the manual
+# page, the copyright, changelog and lintian overrides); no maintainer script
+# that refreshes a cache by hand; and as dependencies exactly the packages of
+# the libraries the binary and the modules link to.
 #
 #   deb_contents_test.sh DEB SOURCE_DIR
 set -euo pipefail
@@ -23,9 +23,11 @@ version=$(sed -n 's/^project(tembrix VERSION \([^ )]*\).*/\1/p' "$source/CMakeLi
 
 # The files, and nothing else: every regular file or link the package holds.
 module=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/tembrix/libtembrix-game-view.so
+web_process_module=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/tembrix/web-process/libtembrix-free-memory.so
 expected=(
   /usr/bin/tembrix
   "$module"
+  "$web_process_module"
   /usr/share/applications/tembrix.desktop
   /usr/share/icons/hicolor/scalable/apps/tembrix.svg
   /usr/share/metainfo/app.tembrix.Tembrix.metainfo.xml
@@ -62,7 +64,7 @@ grep -q 'Permission is hereby granted, free of charge' "$work/root/usr/share/doc
   fail "the copyright file lacks the license text"
 
 # Dependencies: exactly the packages of the libraries the binary and the
-# module need, as shlibdeps finds them (a hand-kept list would drift).
+# modules need, as shlibdeps finds them (a hand-kept list would drift).
 depends=$(field Depends)
 printf '%s\n' "$depends" | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//' | sort -u >"$work/depends"
 ownerOf() {  # the package that ships a library, by its own path or the one it links to
@@ -73,7 +75,7 @@ ownerOf() {  # the package that ships a library, by its own path or the one it l
   done
   return 1
 }
-mapfile -t needed < <(readelf -d "$work/root/usr/bin/tembrix" "$work/root$module" |
+mapfile -t needed < <(readelf -d "$work/root/usr/bin/tembrix" "$work/root$module" "$work/root$web_process_module" |
   sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort -u)
 [ ${#needed[@]} -gt 0 ] || fail "no NEEDED entries in the binary"
 readelf -d "$work/root/usr/bin/tembrix" | grep -q 'NEEDED.*libwebkit2gtk' &&

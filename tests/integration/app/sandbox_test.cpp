@@ -3,6 +3,7 @@
 // only for page authors.
 #include <unistd.h>
 
+#include "game/web_process/free_memory.h"
 #include "tests/integration/app/shell_fixture.h"
 #include "tests/support/web_processes.h"
 
@@ -39,6 +40,26 @@ TEST_F(Sandbox, TheWebProcessRunsInsideBubblewrapAndSeesOnlyThePage) {
   EXPECT_EQ(page("window.__seen.bestAtStart"), R"({"snake":5})");
   post("store", "'{\"snake\":6}'");
   EXPECT_EQ(storedOnDisk("tembrix-best"), "{\"snake\":6}");
+}
+
+TEST_F(Sandbox, TheWebProcessModuleGivesFreeHeapPagesBack) {
+  // What the view asks of its hidden page (hidden_page_memory.h), asked here
+  // at once: the module must load inside the sandbox and answer.
+  startShell();
+  std::optional<bool> answer;
+  webkit_web_view_send_message_to_page(
+      webView(), webkit_user_message_new(kReleaseFreeMemory, nullptr), nullptr,
+      +[](GObject* view, GAsyncResult* result, gpointer out) {
+        GError* error = nullptr;
+        GObjectPtr<WebKitUserMessage> reply(
+            webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, &error));
+        GErrorPtr owned(error);
+        if (reply && webkit_user_message_get_parameters(reply.get())) {
+          *static_cast<std::optional<bool>*>(out) = g_variant_get_boolean(webkit_user_message_get_parameters(reply.get()));
+        }
+      },
+      &answer);
+  EXPECT_TRUE(runUntil([&] { return answer.has_value(); })) << "no answer from the web process module";
 }
 
 struct Developer {
