@@ -107,6 +107,7 @@ void GameView::loadViewIfNeeded() {
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(&GameView::onWebProcessTerminated), this);
   crashNotice_ = std::make_unique<CrashNotice>(GTK_WIDGET(view));
   hiddenPageMemory_ = std::make_unique<HiddenPageMemory>(view);
+  enableGestureCheckOnFirstShow(view);
 
   std::string pageUri;
   if (auto folder = findGamePageFolder()) {
@@ -129,9 +130,7 @@ void GameView::injectRecord(std::string_view record) {
 void GameView::installScripts(std::string_view record) {
   webkit_user_content_manager_remove_all_scripts(contentManager_.get());
   webkit_user_content_manager_add_script(contentManager_.get(), bestUserScript(record).get());
-  if (gestureReleaseAvailable()) {
-    webkit_user_content_manager_add_script(contentManager_.get(), gestureReleaseScript().get());
-  }
+  webkit_user_content_manager_add_script(contentManager_.get(), gestureReleaseScript().get());
 }
 
 void GameView::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,

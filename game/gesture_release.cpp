@@ -36,18 +36,24 @@ constexpr const char* kScript = R"js((() => {
   }
 })();)js";
 
+void enableGestureCheckOnce(GtkWidget* view, gpointer) {
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(&enableGestureCheckOnce), nullptr);
+  if (WebKitFeature* feature = gestureCheck()) {
+    webkit_settings_set_feature_enabled(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)), feature, TRUE);
+  }
+}
+
 }  // namespace
 
 bool gestureReleaseAvailable() { return gestureCheck() != nullptr; }
 
-void enableGestureCheck(WebKitSettings* settings) {
-  if (WebKitFeature* feature = gestureCheck()) webkit_settings_set_feature_enabled(settings, feature, TRUE);
+void enableGestureCheckOnFirstShow(WebKitWebView* view) {
+  g_signal_connect(view, "map", G_CALLBACK(&enableGestureCheckOnce), nullptr);
 }
 
 UserScriptPtr gestureReleaseScript() {
-  return UserScriptPtr(webkit_user_script_new_for_world(kScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                                                        "tembrix-gesture-release", nullptr, nullptr));
+  return UserScriptPtr(webkit_user_script_new(kScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
 }
 
 }  // namespace tembrix

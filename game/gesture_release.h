@@ -6,31 +6,30 @@
 // open all session, so in play the table grew by about 260 KiB per thousand
 // key presses, for as long as the user played.
 //
-// The release: the check is turned on, and a script in a world of its own,
-// which the page cannot see, calls window.open() after every so many inputs.
-// PageLock refuses every window the page asks for, so nothing opens, and
-// WebKit drops the page's entries.
+// The release: the check is turned on, and a script calls window.open()
+// after every so many inputs. PageLock refuses every window the page asks
+// for, so nothing opens, and WebKit drops the page's entries. The script runs
+// in the page's own world: a world of its own would cost the web process a
+// second JavaScript global, some 0.4 MB.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
-#include <memory>
-
-#include "common/glib_ptr.h"
+#include "game/web_engine.h"
 
 namespace tembrix {
 
 // Whether this WebKit has the check of window.open's gesture, and so lets the
-// release work. Without it the release stays out: it would only open nothing.
+// release work. Without it the script's windows are only refused.
 bool gestureReleaseAvailable();
 
-// Turns the check on in the view's settings, where this WebKit has it.
-void enableGestureCheck(WebKitSettings* settings);
+// Turns the check on in the view's settings when the view is first shown:
+// looking it up in WebKit's list of features costs memory that a game never
+// opened need not pay.
+void enableGestureCheckOnFirstShow(WebKitWebView* view);
 
-using UserScriptPtr = std::unique_ptr<WebKitUserScript, FreeWith<webkit_user_script_unref>>;
-
-// The script that opens (and is refused) a window every so many key presses
-// and clicks.
+// The script that asks for (and is refused) a window every so many key
+// presses and clicks.
 UserScriptPtr gestureReleaseScript();
 
 }  // namespace tembrix

@@ -1,7 +1,5 @@
 #include "game/web_engine.h"
 
-#include "game/gesture_release.h"
-
 namespace tembrix {
 
 WebKitWebContext* newGameWebContext(WebKitWebsiteDataManager* manager) {
@@ -28,8 +26,6 @@ void applyGameViewSettings(WebKitSettings* settings) {
   webkit_settings_set_enable_webrtc(settings, FALSE);
   // It never navigates away, so it never comes back from the page cache.
   webkit_settings_set_enable_page_cache(settings, FALSE);
-  // Lets the page's input entries go (see gesture_release.h).
-  enableGestureCheck(settings);
 }
 
 }  // namespace tembrix

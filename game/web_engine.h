@@ -5,7 +5,13 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
+
+#include "common/glib_ptr.h"
+
 namespace tembrix {
+
+using UserScriptPtr = std::unique_ptr<WebKitUserScript, FreeWith<webkit_user_script_unref>>;
 
 // A new web context around the data manager, with small caches.
 WebKitWebContext* newGameWebContext(WebKitWebsiteDataManager* manager);
