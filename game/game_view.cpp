@@ -12,7 +12,6 @@
 #include "game/resource_location.h"
 #include "game/uri_launcher.h"
 #include "game/web_engine.h"
-#include "game/web_process/free_memory.h"
 #include "game/web_sandbox.h"
 #include "lan/page_bridge.h"
 

@@ -12,6 +12,21 @@ std::filesystem::path executableFolder() {
   return error ? std::filesystem::current_path() : exe.parent_path();
 }
 
+namespace {
+
+std::optional<std::filesystem::path> firstFolderHolding(const std::vector<std::filesystem::path>& candidates,
+                                                        const char* file) {
+  for (const auto& folder : candidates) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(folder / file, error)) {
+      return std::filesystem::weakly_canonical(folder, error);
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::filesystem::path> findGamePageFolder() {
   std::vector<std::filesystem::path> candidates;
   if (const char* override = g_getenv("TEMBRIX_RESOURCE_DIR"); override && *override) {
@@ -21,13 +36,13 @@ std::optional<std::filesystem::path> findGamePageFolder() {
     candidates.push_back(exe / "resources");
     candidates.push_back(exe.parent_path() / "share" / "tembrix" / "resources");
   }
-  for (const auto& folder : candidates) {
-    std::error_code error;
-    if (std::filesystem::is_regular_file(folder / "game.html", error)) {
-      return std::filesystem::weakly_canonical(folder, error);
-    }
-  }
-  return std::nullopt;
+  return firstFolderHolding(candidates, "game.html");
+}
+
+std::optional<std::filesystem::path> findWebProcessModuleFolder() {
+  const auto exe = executableFolder();
+  return firstFolderHolding({exe / "web-process", exe / TEMBRIX_WEB_PROCESS_FOLDER_FROM_BINARY},
+                            TEMBRIX_WEB_PROCESS_MODULE_FILE);
 }
 
 }  // namespace tembrix

@@ -1,5 +1,5 @@
-// Where the game page lives: $TEMBRIX_RESOURCE_DIR when set, else the
-// resources folder beside the executable (build tree), else the installed one.
+// Where the program's files live: beside the executable in the build tree,
+// else where the package installs them.
 #pragma once
 
 #include <filesystem>
@@ -7,8 +7,14 @@
 
 namespace tembrix {
 
-// The folder that holds game.html, or nothing when no candidate has it.
+// The folder that holds game.html: $TEMBRIX_RESOURCE_DIR when set, else
+// "resources" beside the executable, else the installed one; nothing when no
+// candidate has it.
 std::optional<std::filesystem::path> findGamePageFolder();
+
+// The folder that holds the web process module: "web-process" beside the
+// executable, else the installed one; nothing when neither has it.
+std::optional<std::filesystem::path> findWebProcessModuleFolder();
 
 // The folder the running executable sits in.
 std::filesystem::path executableFolder();

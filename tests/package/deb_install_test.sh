@@ -122,6 +122,12 @@ PY
 }
 waitUntil "the installed game page to load and post its record" pageStored
 ! grep -q "game.html was not found" "$work/app.log" || fail "the installed binary missed its game page"
+# The page's web process has loaded the packaged web process module (without
+# it the app runs on but never gives the page's free memory back).
+module=$(grep -m1 '/tembrix/web-process/.*\.so$' "$work/listed") || fail "the package has no web process module"
+# The module is new on this machine (checked above), so any process that maps it is the app's.
+moduleMapped() { grep -qsF "$module" /proc/[0-9]*/maps; }
+waitUntil "the page's web process to load $module" moduleMapped
 kill "$app"
 wait "$app" || true
 app=""
@@ -140,4 +146,4 @@ if [ -e "$mimeCache" ] && grep -q 'tembrix\.desktop' "$mimeCache"; then
   fail "the desktop database still names tembrix.desktop"
 fi
 pageStored || fail "the user's settings did not survive the removal"
-echo "installed, started, registered its icon, loaded its page, and removed cleanly: $(wc -l <"$work/listed") paths"
+echo "installed, started, registered its icon, loaded its page and web process module, and removed cleanly: $(wc -l <"$work/listed") paths"
