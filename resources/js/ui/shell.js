@@ -114,7 +114,8 @@
   function open(id, atStart) {
     if (!U.games[id]) id = ORDER[0];
     if (current && current !== id && instances[current].pause) instances[current].pause(true);
-    Object.keys(instances).forEach(function (k) { instances[k].wrap.hidden = k !== id; instances[k].bar.hidden = k !== id; });
+    // A game not shown keeps its boxes, inert and out of sight (see .game-wrap[inert]).
+    Object.keys(instances).forEach(function (k) { instances[k].wrap.inert = k !== id; instances[k].bar.hidden = k !== id; });
     if (!instances[id]) {
       var gameRoot = el('div', { class: 'game-root game-' + id });
       var bar = el('div', { class: 'toolbar' });
@@ -126,7 +127,6 @@
       bar.hidden = !bar.children.length;
       instances[id] = inst;
     } else {
-      instances[id].wrap.hidden = false;
       instances[id].bar.hidden = !instances[id].bar.children.length;
     }
     current = id;
