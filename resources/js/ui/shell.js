@@ -114,8 +114,7 @@
   function open(id, atStart) {
     if (!U.games[id]) id = ORDER[0];
     if (current && current !== id && instances[current].pause) instances[current].pause(true);
-    // A game not shown keeps its boxes, inert and out of sight (see .game-wrap[inert]).
-    Object.keys(instances).forEach(function (k) { instances[k].wrap.inert = k !== id; instances[k].bar.hidden = k !== id; });
+    Object.keys(instances).forEach(function (k) { instances[k].wrap.hidden = k !== id; instances[k].bar.hidden = k !== id; });
     if (!instances[id]) {
       var gameRoot = el('div', { class: 'game-root game-' + id });
       var bar = el('div', { class: 'toolbar' });
@@ -127,6 +126,7 @@
       bar.hidden = !bar.children.length;
       instances[id] = inst;
     } else {
+      instances[id].wrap.hidden = false;
       instances[id].bar.hidden = !instances[id].bar.children.length;
     }
     current = id;

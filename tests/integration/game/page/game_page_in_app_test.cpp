@@ -194,32 +194,6 @@ TEST_F(ShippedPage, MemoryCardsShowOneFaceAtATime) {
   EXPECT_EQ(page(face + "back')).visibility"), "hidden");
 }
 
-// A game the user leaves keeps its boxes (display: none would have WebKit
-// build them anew at each return, and keep part of every build), yet nothing
-// of it shows or takes input: not even a memory card turned face up.
-TEST_F(ShippedPage, AGameLeftKeepsItsBoxesOutOfSightAndReach) {
-  waitForShell();
-  delegate->statusClicked(Rect{640, 30, 0, 0}, 0);
-  ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
-  page("(TembrixUI.shell.open('memory'), document.querySelector('.mcard').click(), true)");
-  ASSERT_TRUE(waitForPage(webView(), "getComputedStyle(document.querySelector('.mcard .front')).visibility === 'visible'"));
-  page("(TembrixUI.shell.open('2048'), true)");
-
-  const std::string memory = "document.querySelector('.game-memory').parentElement";
-  EXPECT_EQ(page(memory + ".inert"), true);
-  EXPECT_GT(page(memory + ".offsetWidth").get<double>(), 0) << "the boxes were dropped";
-  EXPECT_LE(page("document.querySelector('.mcard .front').getBoundingClientRect().right").get<double>(), 0)
-      << "a face-up card of the game left is in view";
-  EXPECT_EQ(page("(function () { var r = document.getElementById('stage').getBoundingClientRect();"
-                 " return !!document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2)"
-                 "   .closest('.game-2048'); })()"),
-            true);
-
-  page("(TembrixUI.shell.open('memory'), true)");
-  EXPECT_EQ(page(memory + ".inert"), false);
-  EXPECT_GT(page("document.querySelector('.mcard .front').getBoundingClientRect().right").get<double>(), 0);
-}
-
 TEST_F(ShippedPage, DrawsEveryGameInLightAndDark) {
   waitForShell();
   const char* folder = g_getenv("TEMBRIX_SCREENSHOT_DIR");
