@@ -140,6 +140,7 @@
     if (instances[id].shown) instances[id].shown();
     if (!atStart || U.store.get().prefs.game) U.store.setPref('game', id);
     closeMenu();
+    if (!atStart) U.releaseStyleCache();
   }
 
   // ---------- menu ----------
@@ -243,8 +244,15 @@
   }
 
   function onVisibility() {
-    if (document.hidden && current && instances[current].pause) instances[current].pause(false);
+    if (!document.hidden) return;
+    if (current && instances[current].pause) instances[current].pause(false);
+    U.releaseStyleCache();
   }
+
+  // A long game in one board restyles it at every move: the styles WebKit keeps
+  // are released on a timer too, while the page is in sight.
+  var STYLE_RELEASE_MS = 60000;
+  function releaseStylesWhileShown() { if (!document.hidden) U.releaseStyleCache(); }
 
   // ---------- build ----------
   function build() {
@@ -289,6 +297,7 @@
     document.addEventListener('keydown', onKey);
     document.addEventListener('visibilitychange', onVisibility);
     root.addEventListener('pagehide', onVisibility);
+    setInterval(releaseStylesWhileShown, STYLE_RELEASE_MS);
     open(U.store.get().prefs.game || ORDER[0], true);
   }
 
