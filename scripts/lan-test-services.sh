@@ -55,7 +55,10 @@ trap stop_services EXIT
 mount -n -t tmpfs -o mode=0755 tembrix-lan-run /run
 # The test display's socket file too: WebKit's sandboxed web process reaches
 # the display only through it (not through the abstract socket of this network
-# namespace), and runs side by side would replace each other's X0.
+# namespace), and runs side by side would replace each other's X0. A machine
+# where no X server has run yet has no such folder: make it as the X server
+# would (world-writable, sticky) so that there is something to mount on.
+[ -d /tmp/.X11-unix ] || mkdir -m 1777 -p /tmp/.X11-unix
 mount -n -t tmpfs -o mode=1777 tembrix-lan-x11 /tmp/.X11-unix
 mkdir -p /run/dbus /run/avahi-daemon
 rm -f /run/dbus/pid

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named lists (scripts/packages/NAME.txt)
-# that are missing, as root or through sudo. Without a name: run.
+# that are missing, as root or through sudo. Without a name: run. Works on
+# Debian 12 (bookworm) and 13 (trixie).
 #
 #   scripts/setup.sh [run] [test] ...
 set -euo pipefail
@@ -8,11 +9,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 lists=("$@")
 [ ${#lists[@]} -gt 0 ] || lists=(run)
 
+# Packages whose names differ between Debian releases sit in NAME-CODENAME.txt
+# beside NAME.txt (shells-bookworm.txt, shells-trixie.txt), read on that
+# release only.
+release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 wanted=()
 for list in "${lists[@]}"; do
   file="$here/packages/$list.txt"
   [ -f "$file" ] || { echo "setup: no package list $file" >&2; exit 2; }
-  mapfile -t -O "${#wanted[@]}" wanted < <(grep -v -E '^\s*(#|$)' "$file")
+  for part in "$file" "$here/packages/$list-$release.txt"; do
+    [ -f "$part" ] || continue
+    mapfile -t -O "${#wanted[@]}" wanted < <(grep -v -E '^\s*(#|$)' "$part")
+  done
 done
 missing=()
 for pkg in "${wanted[@]}"; do

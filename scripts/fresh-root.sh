@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Runs a command on a machine that never ran anything of ours: a minimal
+# Debian root made anew with debootstrap, holding a clean clone of this
+# repository's HEAD at /src, entered in mount, PID and network namespaces of
+# its own. Everything it made is removed afterwards, so the machine is left as
+# it was; the command's exit status is returned.
+#
+#   scripts/fresh-root.sh RELEASE COMMAND [ARGS...]     (as root)
+#   scripts/fresh-root.sh trixie ./scripts/test.sh
+#   scripts/fresh-root.sh bookworm ./scripts/run.sh --help
+#
+# RELEASE is a Debian code name (bookworm, trixie) or number (12, 13). The
+# command runs in /src as root, with a clean environment (PATH, HOME=/root,
+# LANG=C.UTF-8, and CI and TEMBRIX_* passed through). The root reaches the
+# Debian mirror through slirp4netns: user-mode networking, with no change to
+# the host's interfaces, routes or firewall, and no way back to the host's own
+# loopback. The debootstrap minbase variant is what a fresh container or a
+# minimal server install has: no X server has run, no session bus, no caches.
+#
+#   TEMBRIX_FRESH_ROOT_MIRROR  the Debian mirror (default: the host's, else deb.debian.org)
+#   TEMBRIX_FRESH_ROOT_KEEP=1  keep the root afterwards (its path is printed), to look inside
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+
+if [ "${1:-}" = --inner ]; then
+  # Inside the new namespaces: the root is entered with chroot, and its /proc
+  # is this PID namespace's own.
+  shift
+  root=$1
+  shift
+  # chroot alone leaves the root in the host's mount tree, which some tools
+  # (unshare --propagation private) refuse: bind it onto itself first.
+  mount --rbind "$root" "$root"
+  mount --make-rprivate "$root"
+  mount -t proc proc "$root/proc"
+  mount --rbind /dev "$root/dev"
+  mount --rbind /sys "$root/sys"
+  mount -t tmpfs -o mode=0755 fresh-run "$root/run"
+  mount -t tmpfs -o mode=1777 fresh-tmp "$root/tmp"
+  pass=(PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8
+        TERM="${TERM:-dumb}")
+  while IFS= read -r name; do pass+=("$name=${!name}"); done < <(compgen -e | grep -E '^(CI|TEMBRIX_.*)$' || true)
+  exec chroot "$root" /usr/bin/env -i "${pass[@]}" /bin/bash -c 'cd /src && exec "$@"' fresh-root "$@"
+fi
+
+if [ $# -lt 2 ]; then
+  echo "usage: $0 RELEASE COMMAND [ARGS...]" >&2
+  exit 2
+fi
+case "$1" in
+  12|bookworm) release=bookworm ;;
+  13|trixie) release=trixie ;;
+  *) echo "fresh-root: unknown release $1 (bookworm, trixie, 12 or 13)" >&2; exit 2 ;;
+esac
+shift
+if [ "$(id -u)" -ne 0 ]; then
+  echo "fresh-root: needs root (debootstrap, chroot and namespaces)" >&2
+  exit 1
+fi
+"$top/scripts/setup.sh" fresh-root
+
+mirror=${TEMBRIX_FRESH_ROOT_MIRROR:-}
+if [ -z "$mirror" ]; then
+  mirror=$(sed -n 's/^URIs: *\(http[^ ]*\/debian\)$/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n1)
+  mirror=${mirror:-http://deb.debian.org/debian}
+fi
+
+# On disk, not in /tmp: the root grows to a few GB with the desktop shells.
+work=$(mktemp -d /var/tmp/tembrix-fresh-root-XXXXXX)
+root=$work/root
+netns=$work/netns
+slirp_pid=""
+cleanup() {
+  status=$?
+  [ -n "$slirp_pid" ] && kill "$slirp_pid" 2>/dev/null || true
+  umount "$netns" 2>/dev/null || true
+  if [ "${TEMBRIX_FRESH_ROOT_KEEP:-}" = 1 ]; then
+    echo "fresh-root: kept $root" >&2
+  else
+    # The root's mounts lived in the namespace that has ended; stay on this
+    # file system all the same.
+    rm -rf --one-file-system "$work"
+  fi
+  exit "$status"
+}
+trap cleanup EXIT
+
+echo "fresh-root: debootstrap $release from $mirror" >&2
+debootstrap --variant=minbase --include=ca-certificates,git,sudo "$release" "$root" "$mirror" \
+  >"$work/debootstrap.log" 2>&1 || { tail -n 30 "$work/debootstrap.log" >&2; exit 1; }
+security=${mirror%/debian}/debian-security
+cat >"$root/etc/apt/sources.list" <<SOURCES
+deb $mirror $release main
+deb $mirror $release-updates main
+deb $security $release-security main
+SOURCES
+# A mirror may serve a dated snapshot, whose Release files have expired.
+echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99fresh-root"
+# slirp4netns answers DNS on its own address.
+echo "nameserver 10.0.2.3" >"$root/etc/resolv.conf"
+git clone -q --no-hardlinks "$top" "$root/src"
+[ -d "$top/../shared" ] && cp -r "$top/../shared" "$root/shared"
+
+# A network namespace kept alive by a bind mount on a file, so that
+# slirp4netns can join it before the command starts.
+touch "$netns"
+unshare --net="$netns" true
+slirp4netns --configure --mtu=65520 --disable-host-loopback --netns-type=path "$netns" tap0 \
+  >"$work/slirp.log" 2>&1 &
+slirp_pid=$!
+for _ in $(seq 100); do
+  nsenter --net="$netns" ip -4 route show default 2>/dev/null | grep -q tap0 && break
+  sleep 0.1
+done
+
+status=0
+nsenter --net="$netns" unshare -m -p -f --propagation private "$0" --inner "$root" "$@" || status=$?
+exit "$status"
