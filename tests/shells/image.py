@@ -104,6 +104,28 @@ class Image:
             return None
         return Rect(min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
 
+    def largest_patch(self, matches, region):
+        """The bounding box of the largest patch of touching pixels in REGION
+        whose colour MATCHES, or None."""
+        region = region.clip(self.rect)
+        hits = {(x, y) for x, y in self._points(region, 1) if matches(self.pixel(x, y))}
+        best, best_size = None, 0
+        while hits:
+            start = hits.pop()
+            patch, todo = [start], [start]
+            while todo:
+                x, y = todo.pop()
+                for near in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                    if near in hits:
+                        hits.remove(near)
+                        patch.append(near)
+                        todo.append(near)
+            if len(patch) > best_size:
+                xs, ys = [p[0] for p in patch], [p[1] for p in patch]
+                best_size = len(patch)
+                best = Rect(min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+        return best
+
     def share(self, colours, region, tolerance=3, step=3):
         """Which share of REGION's pixels (sampled every STEP pixels) is close to one of COLOURS."""
         total = hits = 0

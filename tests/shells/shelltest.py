@@ -29,11 +29,12 @@ os.makedirs(ARTIFACTS, exist_ok=True)
 
 
 def icon_coloured(pixel):
-    """The controller's body in the app's icon is indigo (#4f46e5); shells
-    draw it lighter when hovered or fading in, but it stays far bluer than red
-    or green, unlike anything else in a panel."""
+    """The app's icon is indigo (#7a6bff to #4a3fd8): far bluer than red or
+    green, with red and green close together. Shells draw it lighter when
+    hovered or fading in, which keeps both. Other blue icons a panel may show
+    (a browser's launcher, a file manager) are sky blue: green well above red."""
     red, green, blue = pixel
-    return blue >= 150 and blue - red >= 60 and blue - green >= 60
+    return blue >= 150 and blue - red >= 60 and blue - green >= 60 and abs(red - green) <= 48
 
 
 # The page's background and surface colours, light and dark (resources/css/theme.css).
@@ -132,7 +133,9 @@ class Shell:
         self.move(monitor.x + monitor.width // 2, monitor.y + monitor.height // 2)
         shot = self.screenshot()
         for panel in self.panels():
-            found = shot.find(icon_coloured, panel)
+            # The largest patch of the icon's colour: anything else of a
+            # similar colour in the panel is a patch of its own.
+            found = shot.largest_patch(icon_coloured, panel)
             if found and found.width >= 6 and found.height >= 6:
                 return found
         return None
