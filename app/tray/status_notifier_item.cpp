@@ -51,6 +51,16 @@ GDBusNodeInfo* introspection() {
 
 GVariant* emptyPixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
 
+GVariant* pixmapsVariant(const std::vector<IconPixmap>& pixmaps) {
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE("a(iiay)"));
+  for (const auto& pixmap : pixmaps) {
+    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, pixmap.argb.data(), pixmap.argb.size(), 1);
+    g_variant_builder_add(&builder, "(ii@ay)", pixmap.width, pixmap.height, bytes);
+  }
+  return g_variant_builder_end(&builder);
+}
+
 // The unique bus name of the watcher now, if one runs (one round trip).
 std::string watcherOwner(GDBusConnection* bus) {
   GVariantPtr reply(g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -252,9 +262,8 @@ GVariant* StatusNotifierItem::onGetProperty(GDBusConnection*, const gchar*, cons
   if (name == "OverlayIconName" || name == "AttentionIconName" || name == "AttentionMovieName") {
     return g_variant_new_string("");
   }
-  if (name == "IconPixmap" || name == "OverlayIconPixmap" || name == "AttentionIconPixmap") {
-    return emptyPixmaps();
-  }
+  if (name == "IconPixmap") return pixmapsVariant(self->look_.iconPixmaps);
+  if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return emptyPixmaps();
   if (name == "ToolTip") {
     return g_variant_new("(s@a(iiay)ss)", self->look_.iconName.c_str(), emptyPixmaps(),
                          self->look_.title.c_str(), "");

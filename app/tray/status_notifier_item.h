@@ -9,7 +9,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/tray/icon_pixmap.h"
 #include "app/tray/item_reregistration.h"
 #include "common/glib_ptr.h"
 
@@ -21,6 +23,8 @@ class StatusNotifierItem {
     std::string iconName;       // e.g. "tembrix"
     std::string iconThemePath;  // folder holding hicolor/... with that icon, may be empty
     std::string title;          // title and tooltip
+    // The same icon as pixels, for hosts that do not find it by name.
+    std::vector<IconPixmap> iconPixmaps;
   };
   struct Callbacks {
     std::function<void(int x, int y)> activate;     // left click

@@ -24,6 +24,27 @@ std::filesystem::path iconFile(const std::string& themePath) {
   return std::filesystem::path(themePath) / "hicolor" / "scalable" / "apps" / "tembrix.svg";
 }
 
+// The sizes hosts ask for, from a 16 px panel to a 64 px one at scale 2.
+constexpr int kPixmapSizes[] = {16, 22, 24, 32, 48, 64, 128};
+
+// The icon's pixels at each size drawn for it beside the scalable icon. A
+// size that cannot be read is left out: hosts pick the nearest one.
+std::vector<IconPixmap> iconPixmaps(const std::string& themePath) {
+  std::vector<IconPixmap> pixmaps;
+  for (const int size : kPixmapSizes) {
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+    const auto file = std::filesystem::path(themePath) / "hicolor" / folder / "apps" / "tembrix.png";
+    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_file(file.c_str(), nullptr));
+    if (!pixbuf || gdk_pixbuf_get_bits_per_sample(pixbuf.get()) != 8) continue;
+    IconPixmap pixmap = iconPixmapFromRgba(gdk_pixbuf_read_pixels(pixbuf.get()), gdk_pixbuf_get_width(pixbuf.get()),
+                                           gdk_pixbuf_get_height(pixbuf.get()),
+                                           gdk_pixbuf_get_rowstride(pixbuf.get()),
+                                           gdk_pixbuf_get_n_channels(pixbuf.get()));
+    if (!pixmap.argb.empty()) pixmaps.push_back(std::move(pixmap));
+  }
+  return pixmaps;
+}
+
 }  // namespace
 
 std::string appIconThemePath() {
@@ -77,7 +98,8 @@ TrayIcon::TrayIcon(GDBusConnection* bus, DBusMenu::Build buildMenu, DBusMenu::Ac
   }
   menu_ = std::make_unique<DBusMenu>(bus, std::move(buildMenu), std::move(activateMenu));
   const std::string themePath = appIconThemePath();
-  StatusNotifierItem::Look look{themePath.empty() ? "input-gaming" : kIconName, themePath, "Tembrix"};
+  StatusNotifierItem::Look look{themePath.empty() ? "input-gaming" : kIconName, themePath, "Tembrix",
+                                themePath.empty() ? std::vector<IconPixmap>{} : iconPixmaps(themePath)};
   StatusNotifierItem::Callbacks itemCallbacks;
   itemCallbacks.activate = [this](int x, int y) {
     if (!callbacks_.activate) return;

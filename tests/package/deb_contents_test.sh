@@ -29,7 +29,6 @@ expected=(
   "$module"
   "$web_process_module"
   /usr/share/applications/tembrix.desktop
-  /usr/share/icons/hicolor/scalable/apps/tembrix.svg
   /usr/share/metainfo/app.tembrix.Tembrix.metainfo.xml
   /usr/share/man/man1/tembrix.1.gz
   /usr/share/doc/tembrix/copyright
@@ -39,6 +38,10 @@ expected=(
 while IFS= read -r file; do
   expected+=("/usr/share/tembrix/resources/${file#./}")
 done < <(cd "$source/resources" && find . -type f)
+# The icon at every size it is drawn at, in the desktop's icon theme.
+while IFS= read -r file; do
+  expected+=("/usr/share/icons/hicolor/${file#./}")
+done < <(cd "$source/resources/icons/hicolor" && find . -type f)
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort >"$work/held"
 printf '%s\n' "${expected[@]}" | sort >"$work/expected"
 diff -u "$work/expected" "$work/held" >&2 || fail "the package holds other files than expected (- missing, + extra)"

@@ -110,6 +110,22 @@ itemProperty() {
 }
 icon="$(itemProperty IconThemePath)/hicolor/scalable/apps/$(itemProperty IconName).svg"
 grep -qxF "$icon" "$work/listed" || fail "the tray icon $icon is not the packaged one"
+# Hosts that do not find the icon by name in IconThemePath draw IconPixmap:
+# the icon's indigo body at 22 px, alpha first in each pixel.
+/usr/bin/python3 - "$item" <<'PY' || fail "IconPixmap does not hold the icon at 22 px"
+import sys
+from gi.repository import Gio, GLib
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+reply = bus.call_sync(sys.argv[1], "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+                      GLib.Variant("(ss)", ("org.kde.StatusNotifierItem", "IconPixmap")), None,
+                      Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+pixmaps = {(width, height): bytes(data) for width, height, data in reply}
+data = pixmaps[(22, 22)]
+indigo = sum(1 for i in range(0, len(data), 4)
+             if data[i] >= 250 and abs(data[i + 1] - 0x4f) <= 12 and abs(data[i + 2] - 0x46) <= 12
+             and abs(data[i + 3] - 0xe5) <= 12)
+sys.exit(0 if len(data) == 22 * 22 * 4 and indigo >= 100 else 1)
+PY
 
 # The page has loaded once its scripts ran and posted the best-scores record
 # with the game it opened, which the app keeps in the user's settings.
