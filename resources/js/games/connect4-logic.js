@@ -110,7 +110,7 @@
   }
 
   Search.prototype.negamax = function (me, depth, alpha, beta, filled) {
-    if ((++this.nodes & 1023) === 0 && this.deadline !== Infinity && this.now() >= this.deadline) throw TIMEOUT;
+    if ((++this.nodes & 255) === 0 && this.deadline !== Infinity && this.now() >= this.deadline) throw TIMEOUT;
     if (filled === ROWS * COLS) return 0;
     if (depth === 0) return evaluate(this.board, me);
     var board = this.board, best = -Infinity;
