@@ -123,6 +123,29 @@ TEST_F(ShippedPage, ConnectFourDropsTheComputersPendingMove) {
   }
 }
 
+// A win against the computer adds to its streak and best; a win over the
+// network does not (the link is stood in for: connected, as the host).
+TEST_F(ShippedPage, ConnectFourStreakCountsOnlyGamesAgainstTheComputer) {
+  waitForShell();
+  page("(TembrixUI.lan.state = () => ({ phase: 'connected', role: 'host', peer: 'x', myName: 'me', peers: [], errors: [] }),"
+       " TembrixUI.lan.send = () => {}, TembrixUI.lan.available = () => true, TembrixUI.lan.cmd = () => {}, true)");
+  const struct {
+    const char* mode;
+    int streak;
+  } cases[] = {{"lan", 0}, {"local", 0}, {"ai", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    page(std::string("(TembrixUI.shell.open('connect4'), window.c = TembrixUI.shell.current(), c.setMode('") + c.mode +
+         "'), c.newGame(), window.bestBefore = TembrixUI.store.best('connect4'), true)");
+    // Red (the player, or the host) has three on the bottom row and wins with column 4.
+    page("(() => { const s = c.state(); [35, 36, 37].forEach((i) => s.board[i] = 1); [28, 29, 30].forEach((i) => s.board[i] = 2);"
+         " s.moves = 6; s.turn = 1; c.drop(3); return true; })()");
+    ASSERT_EQ(page("c.state().winner"), 1);
+    EXPECT_EQ(page("c.stats()[0].value"), c.streak);
+    EXPECT_EQ(page("TembrixUI.store.best('connect4') === bestBefore"), c.streak == 0);
+  }
+}
+
 // Clicking a matched card while a wrong pair shows turns that pair down at once.
 TEST_F(ShippedPage, MemoryHidesAMissedPairOnAClickOnAMatchedCard) {
   waitForShell();
