@@ -295,6 +295,7 @@
       },
       newGame: function () { if (mode === 'lan') { if (s.winner || s.draw) again(); return; } newGame(1); },
       pause: function () {},
+      focusBoard: function () { if (!play.hidden) moveCursor(cursor); },
       state: function () { return s; }, setMode: setMode, setLevel: setLevel, paint: paint, drop: drop,
       busy: function () { return busy; }
     };

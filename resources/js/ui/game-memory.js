@@ -155,6 +155,7 @@
       },
       newGame: newGame,
       pause: function () { stopClock(); },
+      focusBoard: function () { focusCard(cursor); },
       state: function () { return s; }, paint: paint, flip: flip, setSize: setSize,
       cursor: function () { return cursor; }
     };

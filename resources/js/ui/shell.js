@@ -51,7 +51,13 @@
   function showEnd(id, ctxRoot, opts) {
     clearVeil(ctxRoot);
     var game = U.games[id];
-    var buttons = [el('button', { class: 'btn primary', onclick: function () { clearVeil(ctxRoot); opts.again(); } },
+    // The keyboard's focus goes on to the new board (it would be lost with the panel).
+    var again = function () {
+      var inst = instances[id], hadFocus = ctxRoot.contains(document.activeElement);
+      clearVeil(ctxRoot); opts.again();
+      if (hadFocus && inst && inst.focusBoard) inst.focusBoard();
+    };
+    var buttons = [el('button', { class: 'btn primary', onclick: again },
       [icon('refresh'), t(opts.againLabel || 'playAgain')])];
     if (opts.value !== undefined && opts.value !== null) {
       var info = {

@@ -182,10 +182,12 @@ TEST_F(ShippedPage, KeysReachTheFocusedControlOrTheBoard) {
       {"Enter on a mode button", connect4 + "document.querySelector('[data-value=\"ai\"]').focus(), window.before = 0",
        "Return", "document.querySelector('[data-value=\"ai\"]').getAttribute('aria-pressed') === 'true'"},
       {"Enter on Memory's Play again", memory + memoryWon + "window.before = g.state()", "Return",
-       "g.state() !== before && !document.querySelector('.game-memory .veil')"},
+       "g.state() !== before && !document.querySelector('.game-memory .veil') && "
+       "document.activeElement.classList.contains('mcard')"},
       {"Space on Connect Four's Play again", connect4 + "[0, 1, 0, 1, 0, 1, 0].forEach((c) => g.drop(c)), "
                                                         "window.before = g.state()", "space",
-       "g.state() !== before && !document.querySelector('.game-connect4 .veil')"},
+       "g.state() !== before && !document.querySelector('.game-connect4 .veil') && "
+       "document.activeElement.classList.contains('c4col')"},
       {"Space on a focused Memory card turns it", memory + "document.querySelectorAll('.mcard')[5].focus(), "
                                                            "window.before = 0", "space", "g.state().cards[5].up"},
       {"an arrow moves Memory's focus", memory + "document.querySelectorAll('.mcard')[0].focus(), window.before = 0",
