@@ -5,7 +5,8 @@
   var NET = C.net;
 
   function create(ctx) {
-    var t = ctx.t, mode = 'ai', s, cursor = 3, busy = false, streak = 0, aiming = false;
+    // cursor: the keyboard's column (the focused one); hover: the pointer's, -1 when it is away.
+    var t = ctx.t, mode = 'ai', s, cursor = 3, hover = -1, focusInside = false, busy = false, streak = 0;
     var level = C.LEVELS.indexOf(ctx.pref('connect4-level')) >= 0 ? ctx.pref('connect4-level') : 'medium';
     // The computer's move and the end panel wait on timers; a new game or mode drops them.
     var aiTimer = null, endTimer = null, heard = -1;
@@ -63,8 +64,9 @@
     function myTurn() { return !s.winner && !s.draw && (mode === 'local' || s.turn === myColor()); }
 
     function paint() {
-      // where the disc would land: the pointed or focused column, on the player's turn
-      var landing = aiming && myTurn() && !busy && C.legal(s, cursor) ? C.dropRow(s.board, cursor) * C.COLS + cursor : -1;
+      // where the disc would land: the pointed or else the focused column, on the player's turn
+      var aim = hover >= 0 ? hover : focusInside ? cursor : -1;
+      var landing = aim >= 0 && myTurn() && !busy && C.legal(s, aim) ? C.dropRow(s.board, aim) * C.COLS + aim : -1;
       s.board.forEach(function (v, idx) {
         var hole = holes[idx];
         hole.className = 'hole' + (v ? ' p' + v : '') + (s.line.indexOf(idx) >= 0 ? ' win' : '') +
@@ -74,7 +76,7 @@
         var free = C.dropRow(s.board, col) + 1;
         b.setAttribute('aria-label', free ? t('c4.column', col + 1, free) : t('c4.columnFull', col + 1));
         b.tabIndex = col === cursor ? 0 : -1;
-        b.classList.toggle('aim', col === cursor && landing >= 0);
+        b.classList.toggle('aim', col === aim && landing >= 0);
       });
       board.classList.toggle('yellow-turn', s.turn === 2);
       status.textContent = statusText();
@@ -254,21 +256,21 @@
     });
 
     board.addEventListener('click', function (e) {
-      var col = e.target.closest('.c4col'); if (col) { cursor = +col.dataset.c; aiming = true; drop(cursor); }
+      var col = e.target.closest('.c4col'); if (col) { cursor = +col.dataset.c; drop(cursor); }
     });
     board.addEventListener('mousemove', function (e) {
       var col = e.target.closest('.c4col');
-      if (col && (+col.dataset.c !== cursor || !aiming)) { cursor = +col.dataset.c; aiming = true; paint(); }
+      if (col && +col.dataset.c !== hover) { hover = +col.dataset.c; paint(); }
     });
-    board.addEventListener('mouseleave', function () { if (aiming && !board.contains(document.activeElement)) { aiming = false; paint(); } });
+    board.addEventListener('mouseleave', function () { if (hover >= 0) { hover = -1; paint(); } });
     board.addEventListener('focusin', function (e) {
-      var col = e.target.closest('.c4col'); if (col) { cursor = +col.dataset.c; aiming = true; paint(); }
+      var col = e.target.closest('.c4col'); if (col) { cursor = +col.dataset.c; focusInside = true; paint(); }
     });
-    board.addEventListener('focusout', function (e) { if (!board.contains(e.relatedTarget)) { aiming = false; paint(); } });
+    board.addEventListener('focusout', function (e) { if (!board.contains(e.relatedTarget)) { focusInside = false; paint(); } });
 
     function moveCursor(to) {
       cursor = Math.max(0, Math.min(C.COLS - 1, to));
-      aiming = true;
+      hover = -1;
       paint();
       if (columns[cursor] !== document.activeElement) columns[cursor].focus();
     }

@@ -241,9 +241,13 @@
 
   // ---------- keys and visibility ----------
   // A focused control takes Enter and Space itself (a click); the game's keys never see them.
+  // A board's cells kept out of the tab order (tabindex -1, focused only by a click) leave
+  // them to the game's own cursor.
   var CONTROLS = 'button, input, select, textarea, a[href], [role="button"], [role="checkbox"], [role="radio"], [contenteditable="true"]';
   function controlHasKey(e) {
-    return (e.key === 'Enter' || e.key === ' ') && e.target && e.target.closest && !!e.target.closest(CONTROLS);
+    if (e.key !== 'Enter' && e.key !== ' ') return false;
+    var control = e.target && e.target.closest && e.target.closest(CONTROLS);
+    return !!control && control.tabIndex >= 0;
   }
 
   function onKey(e) {
