@@ -81,7 +81,6 @@
       board.classList.toggle('yellow-turn', s.turn === 2);
       status.textContent = statusText();
       status.className = 'c4-status turn' + s.turn;
-      levels.hidden = mode !== 'ai';
       if (heard !== s.moves) announce();
       ctx.refresh();
     }
@@ -188,6 +187,7 @@
       cancelPending();
       mode = m;
       pressed(modes, m);
+      levels.hidden = m !== 'ai';
       if (m === 'lan') {
         if (U.lan.state().phase === 'connected') { showBoard(); return; }
         showLobby();
