@@ -1,11 +1,18 @@
 #include "game/web_engine.h"
 
+#include "app/language.h"
+
 namespace tembrix {
 
 WebKitWebContext* newGameWebContext(WebKitWebsiteDataManager* manager) {
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   // One page from the disk: no use for WebKit's page and resource caches.
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // The page speaks the app's language (navigator.language), chosen from the
+  // user's preferred languages like the rest of the app, rather than from the
+  // locale the sandboxed web process would find.
+  const char* const languages[] = {shellTurkish ? "tr-TR" : "en-US", nullptr};
+  webkit_web_context_set_preferred_languages(context, languages);
   return context;
 }
 

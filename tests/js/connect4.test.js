@@ -60,6 +60,79 @@ test('the computer takes a win and blocks a loss', () => {
   assert.ok(col >= 0 && col < 7);
 });
 
+// A clock that moves one millisecond at each reading: searches end at the same node every run.
+function fakeClock() { let t = 0; return () => ++t; }
+
+// Positions from random games, each stopped while the game still runs.
+function randomPositions(count, seed) {
+  const r = rng(seed), out = [];
+  while (out.length < count) {
+    const s = C.create(r() < 0.5 ? 1 : 2);
+    const stopAt = 4 + Math.floor(r() * 30);
+    while (!s.winner && !s.draw && s.moves < stopAt) {
+      const cols = [0, 1, 2, 3, 4, 5, 6].filter((c) => C.legal(s, c));
+      C.drop(s, cols[Math.floor(r() * cols.length)]);
+    }
+    if (!s.winner && !s.draw) out.push(s);
+  }
+  return out;
+}
+
+test('the hardest level never misses a win in one, nor a block of the opponent\'s', () => {
+  let wins = 0, blocks = 0;
+  for (const s of randomPositions(300, 11)) {
+    const col = C.bestMove(s, 20, { rng: rng(3), now: fakeClock() }).col;
+    const mine = C.winningCols(s.board.slice(), s.turn), theirs = C.winningCols(s.board.slice(), 3 - s.turn);
+    if (mine.length) { wins++; assert.ok(mine.includes(col), `takes its win: ${s.board.join('')}`); }
+    else if (theirs.length) { blocks++; assert.ok(theirs.includes(col), `blocks: ${s.board.join('')}`); }
+    else assert.ok(C.legal(s, col));
+  }
+  assert.ok(wins > 20 && blocks > 20, `the sample holds both kinds (${wins} wins, ${blocks} blocks)`);
+});
+
+test('the hardest level does not give the opponent a win on top of its own disc', () => {
+  // Red to move. Yellow has three in the second row (cols 1-3) waiting on col 4 over an empty
+  // cell: red playing col 4 would let yellow win there.
+  const s = C.create(2);
+  const rows = ['0000000', '0000000', '0000000', '0000000', '1222000', '1121020'];
+  s.board = rows.join('').split('').map(Number);
+  s.moves = 9; s.turn = 1;
+  assert.deepStrictEqual([C.winningCols(s.board.slice(), 1).length, C.winningCols(s.board.slice(), 2).length], [0, 0]);
+  const theirs = (col) => { const b = s.board.slice(); b[C.dropRow(b, col) * 7 + col] = 1; return C.winningCols(b, 2); };
+  assert.deepStrictEqual(plain(theirs(4)), [4], 'the fixture: col 4 hands yellow a win');
+  for (let seed = 1; seed <= 5; seed++) assert.notStrictEqual(C.bestMove(s, 20, { rng: rng(seed), now: fakeClock() }).col, 4);
+});
+
+test('the hardest level searches deeper with more time and stops at the deadline', () => {
+  const s = play([3, 3, 2]);
+  const short = C.bestMove(s, 5, { now: fakeClock(), rng: rng(1) });
+  const long = C.bestMove(s, 200, { now: fakeClock(), rng: rng(1) });
+  assert.ok(short.depth >= 1 && long.depth > short.depth, `${short.depth} < ${long.depth}`);
+  assert.ok(C.legal(s, long.col));
+  // A finished search of the whole game ends before the budget: five cells left.
+  const end = play([0, 1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 2, 3, 2, 3, 2, 3, 3, 2, 3, 2, 3, 2, 4, 5, 4, 5, 4, 5, 5, 4, 5, 4, 5, 4, 6]);
+  const r = C.bestMove(end, 1e9, { now: fakeClock() });
+  assert.ok(r.depth <= 5 && C.legal(end, r.col));
+});
+
+test('the levels differ in strength: hard beats easy, and medium beats easy more often than not', () => {
+  function match(a, b, games, seed) {
+    const r = rng(seed);
+    let aWins = 0;
+    for (let g = 0; g < games; g++) {
+      const s = C.create(g % 2 ? 2 : 1); // a plays red, moving second in odd games
+      while (!s.winner && !s.draw) {
+        const level = s.turn === 1 ? a : b;
+        C.drop(s, C.levelMove(s, level, r, fakeClock()));
+      }
+      if (s.winner === 1) aWins++;
+    }
+    return aWins;
+  }
+  assert.ok(match('hard', 'easy', 6, 5) >= 5);
+  assert.ok(match('medium', 'easy', 6, 6) >= 4);
+});
+
 test('LAN messages: built as objects, read defensively', () => {
   assert.deepStrictEqual(plain(C.net.move(3, 5)), { t: 'move', col: 3, n: 5 });
   assert.deepStrictEqual(plain(C.net.read({ t: 'move', col: 3, n: 5 })), { t: 'move', col: 3, n: 5 });

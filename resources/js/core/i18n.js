@@ -27,7 +27,7 @@
       'help.snake': 'Arrow keys or WASD, or swipe. Space: pause.',
       'help.mines': 'Click to open, right-click or F to flag. Arrows + Space also work.',
       'help.memory': 'Click two cards, or use arrows + Space. N: new game.',
-      'help.connect4': 'Click a column, or press 1\u20137 / arrows + Space.',
+      'help.connect4': 'Click a column, or press 1\u20137 / arrows + Space. N: new game.',
       'level.easy': 'Easy', 'level.medium': 'Medium', 'level.hard': 'Hard',
       mode: 'Mode', 'mode.ai': 'Computer', 'mode.local': 'Same screen', 'mode.lan': 'Network',
       yourTurn: 'Your turn', theirTurn: 'Opponent\u2019s turn', aiThinking: 'Computer is thinking\u2026',
@@ -42,7 +42,21 @@
       lanClosed: 'The other player left.', lanNeedsApp: 'Network play needs the Tembrix app.',
       lanRematch: 'Rematch', lanWaitRematch: 'Waiting for the other player\u2026',
       lanWantsRematch: 'The other player wants a rematch.',
-      cardSaved: 'Card downloaded', pausedHint: 'Press Space or click to resume'
+      cardSaved: 'Card downloaded', pausedHint: 'Press Space or click to resume',
+      // Connect Four, Memory and the game menu: levels, deck sizes and what screen readers hear
+      nowPlaying: 'Playing', level: 'Level', 'c4.board': 'Connect Four board',
+      'c4.column': 'Column {0}, {1} free', 'c4.columnFull': 'Column {0}, full',
+      'c4.youPlayed': 'You played column {0}', 'c4.computerPlayed': 'Computer played column {0}',
+      'c4.redPlayed': 'Red played column {0}', 'c4.yellowPlayed': 'Yellow played column {0}',
+      'c4.opponentPlayed': 'Opponent played column {0}', streakIs: 'Streak: {0}',
+      'mem.size': 'Deck size', 'mem.cards': 'Cards', 'mem.faceDown': 'Face down, row {0}, column {1}',
+      'mem.shown': '{0}, row {1}, column {2}', 'mem.matched': '{0}, matched, row {1}, column {2}',
+      'mem.match': 'Match: {0}', 'mem.miss': 'No match: {0} and {1}', 'mem.movesIs': 'Moves: {0}',
+      'mem.won': 'All pairs found in {0} moves',
+      'sym.0': 'Heart', 'sym.1': 'Star', 'sym.2': 'Circle', 'sym.3': 'Square', 'sym.4': 'Triangle',
+      'sym.5': 'Diamond', 'sym.6': 'Moon', 'sym.7': 'Hexagon', 'sym.8': 'Cross', 'sym.9': 'Lightning',
+      'sym.10': 'Ring', 'sym.11': 'Drop', 'sym.12': 'Pentagon', 'sym.13': 'Arrow', 'sym.14': 'Cloud',
+      'sym.15': 'Flag', 'sym.16': 'Leaf', 'sym.17': 'Hourglass'
     },
     tr: {
       appName: 'Tembrix',
@@ -67,7 +81,7 @@
       'help.snake': 'Ok tuşları ya da WASD, veya kaydır. Boşluk: duraklat.',
       'help.mines': 'Açmak için tıkla, bayrak için sağ tık ya da F. Oklar + Boşluk da olur.',
       'help.memory': 'İki kart aç ya da oklar + Boşluk kullan. N: yeni oyun.',
-      'help.connect4': 'Bir sütuna tıkla ya da 1\u20137 / oklar + Boşluk.',
+      'help.connect4': 'Bir sütuna tıkla ya da 1\u20137 / oklar + Boşluk. N: yeni oyun.',
       'level.easy': 'Kolay', 'level.medium': 'Orta', 'level.hard': 'Zor',
       mode: 'Mod', 'mode.ai': 'Bilgisayar', 'mode.local': 'Aynı ekran', 'mode.lan': 'Ağ',
       yourTurn: 'Sıra sende', theirTurn: 'Sıra rakipte', aiThinking: 'Bilgisayar düşünüyor\u2026',
@@ -82,7 +96,21 @@
       lanClosed: 'Diğer oyuncu ayrıldı.', lanNeedsApp: 'Ağ oyunu için Tembrix uygulaması gerekir.',
       lanRematch: 'Rövanş', lanWaitRematch: 'Diğer oyuncu bekleniyor\u2026',
       lanWantsRematch: 'Diğer oyuncu rövanş istiyor.',
-      cardSaved: 'Kart indirildi', pausedHint: 'Devam etmek için Boşluk\u2019a bas ya da tıkla'
+      cardSaved: 'Kart indirildi', pausedHint: 'Devam etmek için Boşluk\u2019a bas ya da tıkla',
+      // Connect Four, Memory and the game menu: levels, deck sizes and what screen readers hear
+      nowPlaying: 'Oynanıyor', level: 'Seviye', 'c4.board': 'Dört Bağla tahtası',
+      'c4.column': '{0}. sütun, {1} boş', 'c4.columnFull': '{0}. sütun, dolu',
+      'c4.youPlayed': '{0}. sütuna oynadın', 'c4.computerPlayed': 'Bilgisayar {0}. sütuna oynadı',
+      'c4.redPlayed': 'Kırmızı {0}. sütuna oynadı', 'c4.yellowPlayed': 'Sarı {0}. sütuna oynadı',
+      'c4.opponentPlayed': 'Rakip {0}. sütuna oynadı', streakIs: 'Seri: {0}',
+      'mem.size': 'Deste boyu', 'mem.cards': 'Kartlar', 'mem.faceDown': 'Kapalı, {0}. satır, {1}. sütun',
+      'mem.shown': '{0}, {1}. satır, {2}. sütun', 'mem.matched': '{0}, eşlendi, {1}. satır, {2}. sütun',
+      'mem.match': 'Eş bulundu: {0}', 'mem.miss': 'Eş değil: {0} ve {1}', 'mem.movesIs': 'Hamle: {0}',
+      'mem.won': 'Bütün eşler {0} hamlede bulundu',
+      'sym.0': 'Kalp', 'sym.1': 'Yıldız', 'sym.2': 'Daire', 'sym.3': 'Kare', 'sym.4': 'Üçgen',
+      'sym.5': 'Baklava', 'sym.6': 'Ay', 'sym.7': 'Altıgen', 'sym.8': 'Artı', 'sym.9': 'Şimşek',
+      'sym.10': 'Halka', 'sym.11': 'Damla', 'sym.12': 'Beşgen', 'sym.13': 'Ok', 'sym.14': 'Bulut',
+      'sym.15': 'Bayrak', 'sym.16': 'Yaprak', 'sym.17': 'Kum saati'
     }
   };
 

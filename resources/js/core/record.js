@@ -48,6 +48,10 @@
     r.prefs.theme = THEMES.indexOf(theme) >= 0 ? theme : 'system';
     if (typeof prefs.game === 'string' && KEY_RE.test(prefs.game)) r.prefs.game = prefs.game;
     if (prefs.lang === 'en' || prefs.lang === 'tr') r.prefs.lang = prefs.lang;
+    // A game's own choices, "game-what": a short word (a level, a deck size).
+    Object.keys(prefs).forEach(function (k) {
+      if (/^[a-z0-9]+-[a-z0-9-]{1,24}$/.test(k) && typeof prefs[k] === 'string' && KEY_RE.test(prefs[k])) r.prefs[k] = prefs[k];
+    });
     return r;
   }
 

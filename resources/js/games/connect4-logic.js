@@ -61,6 +61,10 @@
 
   // ---- computer player: negamax with alpha-beta over a window score ----
   var ORDER = [3, 2, 4, 1, 5, 0, 6];
+  var WIN = 100000;
+  var LINES_AT = [];
+  for (var li = 0; li < ROWS * COLS; li++) LINES_AT.push([]);
+  LINES.forEach(function (l) { l.forEach(function (k) { LINES_AT[k].push(l); }); });
 
   function evaluate(board, me) {
     var you = 3 - me, score = 0;
@@ -74,39 +78,134 @@
     return score;
   }
 
-  function negamax(board, me, depth, alpha, beta, filled) {
+  // Does the piece at idx complete four in a row? Only the lines through it are looked at.
+  function winsAt(board, idx) {
+    var p = board[idx], ls = LINES_AT[idx];
+    for (var i = 0; i < ls.length; i++) {
+      var l = ls[i];
+      if (board[l[0]] === p && board[l[1]] === p && board[l[2]] === p && board[l[3]] === p) return true;
+    }
+    return false;
+  }
+
+  // Columns where `who` would complete four with its next piece.
+  function winningCols(board, who) {
+    var out = [];
+    for (var col = 0; col < COLS; col++) {
+      var r = dropRow(board, col);
+      if (r < 0) continue;
+      var idx = r * COLS + col;
+      board[idx] = who;
+      if (winsAt(board, idx)) out.push(col);
+      board[idx] = 0;
+    }
+    return out;
+  }
+
+  // A search that runs out of time throws this; the move of the last finished depth stands.
+  var TIMEOUT = {};
+
+  function Search(board, deadline, now) {
+    this.board = board; this.deadline = deadline; this.now = now; this.nodes = 0;
+  }
+
+  Search.prototype.negamax = function (me, depth, alpha, beta, filled) {
+    if ((++this.nodes & 255) === 0 && this.deadline !== Infinity && this.now() >= this.deadline) throw TIMEOUT;
     if (filled === ROWS * COLS) return 0;
-    if (depth === 0) return evaluate(board, me);
-    var best = -Infinity;
+    if (depth === 0) return evaluate(this.board, me);
+    var board = this.board, best = -Infinity;
     for (var i = 0; i < ORDER.length; i++) {
       var col = ORDER[i], r = dropRow(board, col);
       if (r < 0) continue;
       var idx = r * COLS + col;
       board[idx] = me;
-      var v = winLine(board) ? 10000 + depth : -negamax(board, 3 - me, depth - 1, -beta, -alpha, filled + 1);
+      var v = winsAt(board, idx) ? WIN + depth : -this.negamax(3 - me, depth - 1, -beta, -alpha, filled + 1);
       board[idx] = 0;
       if (v > best) best = v;
       if (best > alpha) alpha = best;
       if (alpha >= beta) break;
     }
     return best;
+  };
+
+  // Scores of each candidate column at one depth (a full window, so that ties are true ties).
+  Search.prototype.root = function (me, cols, depth, filled) {
+    var board = this.board, out = [];
+    for (var i = 0; i < cols.length; i++) {
+      var col = cols[i], idx = dropRow(board, col) * COLS + col;
+      board[idx] = me;
+      try {
+        out.push(winsAt(board, idx) ? WIN + depth : -this.negamax(3 - me, depth - 1, -Infinity, Infinity, filled + 1));
+      } finally { board[idx] = 0; }
+    }
+    return out;
+  };
+
+  function bestOf(cols, scores, rng) {
+    var top = -Infinity, pick = [];
+    for (var i = 0; i < cols.length; i++) {
+      if (scores[i] > top) { top = scores[i]; pick = [cols[i]]; } else if (scores[i] === top) pick.push(cols[i]);
+    }
+    return pick.length ? pick[Math.floor(rng() * pick.length)] : -1;
   }
 
-  // Choose a column for the player to move. depth 1..6; rng breaks ties.
+  // Choose a column for the player to move with a fixed-depth search. depth 1..8; rng breaks ties.
   function aiMove(s, depth, rng) {
     rng = rng || Math.random;
-    depth = depth || 5;
-    var board = s.board.slice(), me = s.turn, bestV = -Infinity, bestCols = [];
-    for (var i = 0; i < ORDER.length; i++) {
-      var col = ORDER[i], r = dropRow(board, col);
-      if (r < 0) continue;
-      var idx = r * COLS + col;
+    var cols = ORDER.filter(function (c) { return dropRow(s.board, c) >= 0; });
+    if (!cols.length || s.winner || s.draw) return -1;
+    var search = new Search(s.board.slice(), Infinity, null);
+    return bestOf(cols, search.root(s.turn, cols, depth || 5, s.moves), rng);
+  }
+
+  // The strongest player: a win in one is taken and the opponent's win in one is blocked before any
+  // search; moves that hand the opponent a win on top are left out while others remain; then
+  // iterative deepening alpha-beta until the time budget (ms) runs out. Returns { col, depth }:
+  // depth is the deepest search that finished (0 when no search was needed).
+  function bestMove(s, budgetMs, opts) {
+    opts = opts || {};
+    var rng = opts.rng || Math.random, now = opts.now || Date.now, maxDepth = opts.maxDepth || ROWS * COLS;
+    var board = s.board.slice(), me = s.turn, you = 3 - me;
+    var cols = ORDER.filter(function (c) { return dropRow(board, c) >= 0; });
+    if (!cols.length || s.winner || s.draw) return { col: -1, depth: 0 };
+    var wins = winningCols(board, me);
+    if (wins.length) return { col: wins[0], depth: 0 };
+    var threats = winningCols(board, you);
+    if (threats.length) return { col: threats[0], depth: 0 };
+    var safe = cols.filter(function (col) {
+      var idx = dropRow(board, col) * COLS + col;
       board[idx] = me;
-      var v = winLine(board) ? 100000 : -negamax(board, 3 - me, depth - 1, -Infinity, Infinity, s.moves + 1);
+      var ok = winningCols(board, you).length === 0;
       board[idx] = 0;
-      if (v > bestV) { bestV = v; bestCols = [col]; } else if (v === bestV) bestCols.push(col);
+      return ok;
+    });
+    if (safe.length) cols = safe;
+    if (cols.length === 1) return { col: cols[0], depth: 0 };
+    var search = new Search(board, now() + (budgetMs > 0 ? budgetMs : 150), now);
+    var choice = cols[0], reached = 0, left = ROWS * COLS - s.moves;
+    for (var depth = 1; depth <= Math.min(maxDepth, left); depth++) {
+      var scores;
+      try { scores = search.root(me, cols, depth, s.moves); } catch (e) { if (e === TIMEOUT) break; throw e; }
+      choice = bestOf(cols, scores, rng);
+      reached = depth;
+      // the best first next time: alpha-beta cuts more after it
+      cols = [choice].concat(cols.filter(function (c) { return c !== choice; }));
+      var top = Math.max.apply(null, scores);
+      if (top >= WIN || top <= -WIN) break; // the outcome is known
     }
-    return bestCols.length ? bestCols[Math.floor(rng() * bestCols.length)] : -1;
+    return { col: choice, depth: reached };
+  }
+
+  // The three levels against the computer.
+  var LEVELS = ['easy', 'medium', 'hard'];
+  function levelMove(s, level, rng, now) {
+    rng = rng || Math.random;
+    if (level === 'easy') {
+      var cols = ORDER.filter(function (c) { return dropRow(s.board, c) >= 0; });
+      return rng() < 0.4 ? cols[Math.floor(rng() * cols.length)] : aiMove(s, 2, rng);
+    }
+    if (level === 'medium') return aiMove(s, 4, rng);
+    return bestMove(s, 150, { rng: rng, now: now }).col;
   }
 
   // ---- LAN messages (the "data" of "send"; always objects) ----
@@ -131,7 +230,8 @@
 
   G.connect4 = {
     ROWS: ROWS, COLS: COLS, LINES: LINES, create: create, drop: drop, legal: legal, dropRow: dropRow,
-    winLine: winLine, aiMove: aiMove, evaluate: evaluate,
+    winLine: winLine, aiMove: aiMove, evaluate: evaluate, winningCols: winningCols, bestMove: bestMove,
+    LEVELS: LEVELS, levelMove: levelMove,
     net: { hello: netHello, start: netStart, move: netMove, again: netAgain, read: netRead }
   };
 })(typeof window !== 'undefined' ? window : globalThis);

@@ -5,24 +5,55 @@
   var NET = C.net;
 
   function create(ctx) {
-    var t = ctx.t, mode = 'ai', s, cursor = 3, busy = false, streak = 0;
+    // cursor: the keyboard's column (the focused one); hover: the pointer's, -1 when it is away.
+    var t = ctx.t, mode = 'ai', s, cursor = 3, hover = -1, focusInside = false, busy = false, streak = 0;
+    var level = C.LEVELS.indexOf(ctx.pref('connect4-level')) >= 0 ? ctx.pref('connect4-level') : 'medium';
+    // The computer's move and the end panel wait on timers; a new game or mode drops them.
+    var aiTimer = null, endTimer = null, heard = -1;
     var net = { round: 1, meAgain: false, themAgain: false, peerName: '' };
     var status = el('div', { class: 'c4-status' });
-    var board = el('div', { class: 'c4board', role: 'grid' });
-    var play = el('div', { class: 'c4-play' }, [status, board]);
+    var board = el('div', { class: 'c4board', role: 'group', 'aria-label': t('c4.board') });
+    var live = el('div', { class: 'sr-only', 'aria-live': 'polite' });
+    var play = el('div', { class: 'c4-play' }, [status, board, live]);
     var lobby = el('div', { class: 'lobby', hidden: true });
     ctx.root.appendChild(play);
     ctx.root.appendChild(lobby);
-    var holes = [];
+    // Each column is a button holding its six holes; holes[row * COLS + col].
+    var holes = [], columns = [];
+    for (var c = 0; c < C.COLS; c++) {
+      var colButton = el('button', { class: 'c4col', 'data-c': String(c), tabindex: '-1' });
+      columns.push(colButton); board.appendChild(colButton);
+    }
     for (var i = 0; i < C.ROWS * C.COLS; i++) {
-      var h = el('div', { class: 'hole', 'data-c': String(i % C.COLS) }, [el('span', { class: 'disc' })]);
-      holes.push(h); board.appendChild(h);
+      var h = el('span', { class: 'hole', 'aria-hidden': 'true' }, [el('span', { class: 'disc' })]);
+      holes.push(h); columns[i % C.COLS].appendChild(h);
     }
 
-    var modes = el('div', { class: 'seg', role: 'group' }, ['ai', 'local', 'lan'].map(function (m) {
+    var modes = el('div', { class: 'seg', role: 'group', 'aria-label': t('mode') }, ['ai', 'local', 'lan'].map(function (m) {
       return el('button', { 'data-value': m, text: t('mode.' + m), onclick: function () { setMode(m); } });
     }));
     ctx.toolbar.appendChild(modes);
+    var levels = el('div', { class: 'seg', role: 'group', 'aria-label': t('level') }, C.LEVELS.map(function (lv) {
+      return el('button', { 'data-value': lv, text: t('level.' + lv), onclick: function () { setLevel(lv); } });
+    }));
+    ctx.toolbar.appendChild(levels);
+
+    function setLevel(lv) {
+      level = lv;
+      ctx.setPref('connect4-level', lv);
+      pressed(levels, lv);
+      if (mode === 'ai') newGame(1);
+    }
+    function pressed(group, value) {
+      Array.prototype.forEach.call(group.children, function (b) { b.setAttribute('aria-pressed', String(b.dataset.value === value)); });
+    }
+    function cancelPending() {
+      if (aiTimer) clearTimeout(aiTimer);
+      if (endTimer) clearTimeout(endTimer);
+      aiTimer = endTimer = null;
+      busy = false;
+    }
+    function say(text) { live.textContent = text; }
 
     // ---------- whose piece is mine ----------
     function myColor() {
@@ -33,17 +64,45 @@
     function myTurn() { return !s.winner && !s.draw && (mode === 'local' || s.turn === myColor()); }
 
     function paint() {
+      // where the disc would land: the pointed or else the focused column, on the player's turn
+      var aim = hover >= 0 ? hover : focusInside ? cursor : -1;
+      var landing = aim >= 0 && myTurn() && !busy && C.legal(s, aim) ? C.dropRow(s.board, aim) * C.COLS + aim : -1;
       s.board.forEach(function (v, idx) {
         var hole = holes[idx];
-        hole.className = 'hole' + (v ? ' p' + v : '') + (s.line.indexOf(idx) >= 0 ? ' win' : '') + (idx === s.last ? ' last' : '');
+        hole.className = 'hole' + (v ? ' p' + v : '') + (s.line.indexOf(idx) >= 0 ? ' win' : '') +
+          (idx === s.last ? ' last' : '') + (idx === landing ? ' land' : '');
       });
-      Array.prototype.forEach.call(board.querySelectorAll('.hole'), function (hh) {
-        hh.classList.toggle('aim', myTurn() && +hh.dataset.c === cursor && !busy);
+      columns.forEach(function (b, col) {
+        var free = C.dropRow(s.board, col) + 1;
+        b.setAttribute('aria-label', free ? t('c4.column', col + 1, free) : t('c4.columnFull', col + 1));
+        b.tabIndex = col === cursor ? 0 : -1;
+        b.classList.toggle('aim', col === aim && landing >= 0);
       });
       board.classList.toggle('yellow-turn', s.turn === 2);
       status.textContent = statusText();
       status.className = 'c4-status turn' + s.turn;
+      if (heard !== s.moves) announce();
       ctx.refresh();
+    }
+
+    // Each move, whose turn it is and the end, for screen readers.
+    function announce() {
+      heard = s.moves;
+      var parts = [];
+      if (s.last >= 0 && s.moves) {
+        var piece = s.board[s.last], col = s.last % C.COLS + 1;
+        var key = mode === 'local' ? (piece === 1 ? 'c4.redPlayed' : 'c4.yellowPlayed')
+          : piece === myColor() ? 'c4.youPlayed' : mode === 'ai' ? 'c4.computerPlayed' : 'c4.opponentPlayed';
+        parts.push(t(key, col));
+      } else parts.push(t('newGame'));
+      parts.push(s.winner || s.draw ? endTitle() : statusText());
+      if (mode === 'ai' && s.winner === myColor()) parts.push(t('streakIs', streak + 1));
+      say(parts.join('. '));
+    }
+
+    function endTitle() {
+      if (mode === 'local') return s.draw ? t('draw') : s.winner === 1 ? t('redWins') : t('yellowWins');
+      return s.draw ? t('draw') : s.winner === myColor() ? t('youWin') : t('youLose');
     }
 
     function statusText() {
@@ -55,13 +114,14 @@
       }
       if (s.winner) return s.winner === 1 ? t('redWins') : t('yellowWins');
       if (s.draw) return t('draw');
-      if (mode === 'ai') return busy ? t('aiThinking') : t('yourTurn');
+      if (mode === 'ai') return s.turn !== myColor() ? t('aiThinking') : t('yourTurn');
       return s.turn === 1 ? t('redTurn') : t('yellowTurn');
     }
 
     function newGame(first) {
+      cancelPending();
       s = C.create(first || 1);
-      busy = false;
+      heard = -1;
       ctx.clearVeil();
       paint();
       if (mode === 'ai' && s.turn === 2) aiTurn();
@@ -69,19 +129,17 @@
 
     function ended() {
       if (!s.winner && !s.draw) return false;
-      var title, value = null;
-      if (mode === 'local') title = s.draw ? t('draw') : s.winner === 1 ? t('redWins') : t('yellowWins');
-      else {
-        var won = s.winner === myColor();
-        title = s.draw ? t('draw') : won ? t('youWin') : t('youLose');
-        if (won) { streak++; value = streak; ctx.submit('connect4', streak); } else if (!s.draw) streak = 0;
+      var title = endTitle(), value = null;
+      // only games against the computer make its streak
+      if (mode === 'ai') {
+        if (s.winner === myColor()) { streak++; value = streak; ctx.submit('connect4', streak); } else if (!s.draw) streak = 0;
       }
       var opts = { title: title, again: again, label: t('wins'), value: value, best: value ? ctx.fmtBest('connect4') : null };
       if (mode === 'lan') {
         opts.againLabel = 'lanRematch';
         opts.extra = [el('button', { class: 'btn', onclick: function () { U.lan.cmd('leave'); showLobby(); } }, [t('lanLeave')])];
       }
-      setTimeout(function () { if (s.winner || s.draw) ctx.end(opts); }, 500);
+      endTimer = setTimeout(function () { endTimer = null; if (s.winner || s.draw) ctx.end(opts); }, 500);
       return true;
     }
 
@@ -114,18 +172,22 @@
 
     function aiTurn() {
       busy = true; paint();
-      setTimeout(function () {
-        if (mode !== 'ai' || s.winner || s.draw) { busy = false; return; }
-        C.drop(s, C.aiMove(s, 5));
+      var game = s;
+      aiTimer = setTimeout(function () {
+        aiTimer = null;
+        if (game !== s || mode !== 'ai' || s.winner || s.draw) { busy = false; return; }
+        C.drop(s, C.levelMove(s, level));
         busy = false;
         paint(); ended();
-      }, 380);
+      }, level === 'hard' ? 250 : 380);
     }
 
     // ---------- LAN ----------
     function setMode(m) {
+      cancelPending();
       mode = m;
-      Array.prototype.forEach.call(modes.children, function (b) { b.setAttribute('aria-pressed', String(b.dataset.value === m)); });
+      pressed(modes, m);
+      levels.hidden = m !== 'ai';
       if (m === 'lan') {
         if (U.lan.state().phase === 'connected') { showBoard(); return; }
         showLobby();
@@ -194,32 +256,52 @@
     });
 
     board.addEventListener('click', function (e) {
-      var h2 = e.target.closest('.hole'); if (h2) { cursor = +h2.dataset.c; drop(cursor); }
+      var col = e.target.closest('.c4col'); if (col) { cursor = +col.dataset.c; drop(cursor); }
     });
     board.addEventListener('mousemove', function (e) {
-      var h2 = e.target.closest('.hole'); if (h2 && +h2.dataset.c !== cursor) { cursor = +h2.dataset.c; paint(); }
+      var col = e.target.closest('.c4col');
+      if (col && +col.dataset.c !== hover) { hover = +col.dataset.c; paint(); }
     });
+    board.addEventListener('mouseleave', function () { if (hover >= 0) { hover = -1; paint(); } });
+    board.addEventListener('focusin', function (e) {
+      var col = e.target.closest('.c4col'); if (col) { cursor = +col.dataset.c; focusInside = true; paint(); }
+    });
+    board.addEventListener('focusout', function (e) { if (!board.contains(e.relatedTarget)) { focusInside = false; paint(); } });
+
+    function moveCursor(to) {
+      cursor = Math.max(0, Math.min(C.COLS - 1, to));
+      hover = -1;
+      paint();
+      if (columns[cursor] !== document.activeElement) columns[cursor].focus();
+    }
 
     s = C.create(1);
+    pressed(levels, level);
     setMode('ai');
-    return {
+    var api = {
       stats: function () {
         return [{ label: t('wins'), value: streak }, { label: t('best'), value: ctx.fmtBest('connect4') }];
       },
       onKey: function (e) {
+        if (e.key === 'n' || e.key === 'N') { api.newGame(); return true; }
         if (!play.hidden) {
-          if (e.key === 'ArrowLeft') { cursor = Math.max(0, cursor - 1); paint(); return true; }
-          if (e.key === 'ArrowRight') { cursor = Math.min(C.COLS - 1, cursor + 1); paint(); return true; }
+          if (e.key === 'ArrowLeft') { moveCursor(cursor - 1); return true; }
+          if (e.key === 'ArrowRight') { moveCursor(cursor + 1); return true; }
+          if (e.key === 'Home') { moveCursor(0); return true; }
+          if (e.key === 'End') { moveCursor(C.COLS - 1); return true; }
           if (e.key === ' ' || e.key === 'Enter' || e.key === 'ArrowDown') { drop(cursor); return true; }
           var n = parseInt(e.key, 10);
-          if (n >= 1 && n <= 7) { cursor = n - 1; drop(cursor); return true; }
+          if (n >= 1 && n <= 7) { moveCursor(n - 1); drop(cursor); return true; }
         }
         return false;
       },
       newGame: function () { if (mode === 'lan') { if (s.winner || s.draw) again(); return; } newGame(1); },
       pause: function () {},
-      state: function () { return s; }, setMode: setMode, paint: paint, drop: drop
+      focusBoard: function () { if (!play.hidden) moveCursor(cursor); },
+      state: function () { return s; }, setMode: setMode, setLevel: setLevel, paint: paint, drop: drop,
+      busy: function () { return busy; }
     };
+    return api;
   }
 
   U.games.connect4 = { id: 'connect4', color: '#14a3c7', glyph: 'gconnect4', create: create };

@@ -2,9 +2,9 @@
 (function (root) {
   'use strict';
   var U = root.TembrixUI, L = root.TembrixGames.memory, el = U.el;
-  var PAIRS = 10, COLS = 4;
-  var MOVES = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -COLS, ArrowDown: COLS };
-  // Ten symbols, each a shape and a colour, drawn as SVG.
+  var MOVES = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+  var SIZE_PREF = 'memory-size';
+  // Eighteen symbols (enough for 6 x 6), each a shape and a colour, drawn as SVG; named sym.N.
   var SYMS = [
     ['#ef4b5c', '<path d="M12 21s-7.5-4.6-7.5-10A4.3 4.3 0 0 1 12 8.3 4.3 4.3 0 0 1 19.5 11c0 5.4-7.5 10-7.5 10z"/>'],
     ['#ffb01f', '<path d="M12 2.8l2.8 5.9 6.4.8-4.7 4.4 1.2 6.4L12 17.2l-5.7 3.1 1.2-6.4-4.7-4.4 6.4-.8z"/>'],
@@ -15,7 +15,15 @@
     ['#b455e0', '<path d="M19 14.5A8 8 0 1 1 9.5 5a6.3 6.3 0 0 0 9.5 9.5z"/>'],
     ['#e0579b', '<path d="M12 3l7.8 4.5v9L12 21l-7.8-4.5v-9z"/>'],
     ['#3c8d2f', '<path d="M9 3.5h6v5.5h5.5v6H15v5.5H9V15H3.5V9H9z"/>'],
-    ['#f0a020', '<path d="M13.5 2.5L5 13.5h6l-1.5 8 9-11.5h-6z"/>']
+    ['#f0a020', '<path d="M13.5 2.5L5 13.5h6l-1.5 8 9-11.5h-6z"/>'],
+    ['#1f9d63', '<path fill-rule="evenodd" d="M12 3.5a8.5 8.5 0 1 0 0 17 8.5 8.5 0 1 0 0-17zm0 4.5a4 4 0 1 1 0 8 4 4 0 1 1 0-8z"/>'],
+    ['#2f80ed', '<path d="M12 2.5s6.5 7.2 6.5 11.5a6.5 6.5 0 0 1-13 0C5.5 9.7 12 2.5 12 2.5z"/>'],
+    ['#d9467a', '<path d="M12 3l8.6 6.2-3.3 10.3H6.7L3.4 9.2z"/>'],
+    ['#8a6d3b', '<path d="M12 3l8 8h-5v9H9v-9H4z"/>'],
+    ['#5f7d95', '<path d="M7 19a4.5 4.5 0 0 1-.6-9A6 6 0 0 1 18 9.5a4.8 4.8 0 0 1-.5 9.5z"/>'],
+    ['#e5484d', '<path d="M5 3h2v18H5zM7 4h11l-3 4.5 3 4.5H7z"/>'],
+    ['#7fb800', '<path d="M20 4C9 4 4 9 4 16c0 2 .5 3.5 1 4 1-4 4-8 9-10-4 3-6 6-7 10 10 0 13-7 13-16z"/>'],
+    ['#c27c0e', '<path d="M6 3h12v2l-4.5 7 4.5 7v2H6v-2l4.5-7L6 5z"/>']
   ];
 
   function symSvg(i) {
@@ -23,87 +31,139 @@
   }
 
   function create(ctx) {
-    var t = ctx.t, s, nodes = [], cursor = 0, cursorShown = false, hideTimer = null;
-    var startedAt = 0, elapsed = 0, clock = null, startBest;
-    var grid = el('div', { class: 'memgrid' });
+    var t = ctx.t, s, nodes = [], cursor = 0, hideTimer = null;
+    var sizeName = L.SIZES[ctx.pref(SIZE_PREF)] ? ctx.pref(SIZE_PREF) : '4x5', size = L.size(sizeName);
+    var startedAt = 0, elapsed = 0, clock = null;
+    var grid = el('div', { class: 'memgrid', role: 'group', 'aria-label': t('mem.cards') });
+    var live = el('div', { class: 'sr-only', 'aria-live': 'polite' });
     ctx.root.appendChild(grid);
+    ctx.root.appendChild(live);
+
+    var sizes = el('div', { class: 'seg', role: 'group', 'aria-label': t('mem.size') }, L.SIZE_ORDER.map(function (name) {
+      return el('button', { 'data-value': name, text: name.replace('x', ' \u00d7 '), onclick: function () { setSize(name); } });
+    }));
+    ctx.toolbar.appendChild(sizes);
+
+    function setSize(name) {
+      sizeName = name; size = L.size(name);
+      ctx.setPref(SIZE_PREF, name);
+      newGame();
+    }
 
     function seconds() { return Math.floor((elapsed + (startedAt ? Date.now() - startedAt : 0)) / 1000); }
     function startClock() { if (!startedAt && !s.over) { startedAt = Date.now(); clock = setInterval(ctx.refresh, 500); } }
     function stopClock() { if (startedAt) elapsed += Date.now() - startedAt; startedAt = 0; if (clock) clearInterval(clock); clock = null; }
+    function symName(i) { return t('sym.' + s.cards[i].sym); }
+    function say(text) { live.textContent = text; }
+
+    // A card's name: where it is while face down, its symbol once shown, and whether it is matched.
+    function cardName(i) {
+      var c = s.cards[i], row = Math.floor(i / size.cols) + 1, col = i % size.cols + 1;
+      if (c.done) return t('mem.matched', symName(i), row, col);
+      if (c.up) return t('mem.shown', symName(i), row, col);
+      return t('mem.faceDown', row, col);
+    }
 
     function paint() {
       s.cards.forEach(function (c, i) {
         var n = nodes[i];
         n.classList.toggle('up', c.up || c.done);
         n.classList.toggle('done', c.done);
-        n.classList.toggle('cursor', cursorShown && i === cursor);
+        n.tabIndex = i === cursor ? 0 : -1;
+        var name = cardName(i);
+        if (n.getAttribute('aria-label') !== name) n.setAttribute('aria-label', name);
       });
     }
 
     function newGame() {
       stopClock(); elapsed = 0;
       if (hideTimer) clearTimeout(hideTimer);
-      s = L.create(PAIRS);
-      startBest = ctx.best('memory');
+      hideTimer = null;
+      s = L.create(size.pairs);
+      cursor = 0;
+      Array.prototype.forEach.call(sizes.children, function (b) { b.setAttribute('aria-pressed', String(b.dataset.value === sizeName)); });
+      grid.className = 'memgrid size-' + sizeName;
+      grid.style.setProperty('--cols', size.cols);
+      grid.style.setProperty('--rows', size.rows);
       grid.textContent = ''; nodes = [];
       s.cards.forEach(function (c, i) {
-        var n = el('button', { class: 'mcard', 'data-i': String(i), 'aria-label': String(i + 1) }, [
+        var n = el('button', { class: 'mcard', 'data-i': String(i), tabindex: '-1' }, [
           el('span', { class: 'face back' }),
           el('span', { class: 'face front', html: symSvg(c.sym) })
         ]);
         nodes.push(n); grid.appendChild(n);
       });
       ctx.clearVeil();
+      say('');
       paint(); ctx.refresh();
     }
 
     function flip(i) {
       startClock();
       if (hideTimer) { clearTimeout(hideTimer); hideTimer = null; }
+      var first = s.open.length === 1 ? s.open[0] : -1;
       var r = L.flip(s, i);
-      if (r === 'ignored') return;
+      if (r !== 'ignored') cursor = i;
+      if (r === 'first') say(symName(i));
+      if (r === 'match') say(t('mem.match', symName(i)) + '. ' + t('mem.movesIs', s.moves));
       if (r === 'miss') {
+        say(t('mem.miss', symName(first), symName(i)) + '. ' + t('mem.movesIs', s.moves));
         hideTimer = setTimeout(function () { hideTimer = null; L.hideMiss(s); paint(); }, 900);
         nodes[i].classList.add('miss'); nodes[s.open[0]].classList.add('miss');
         setTimeout(function () { nodes.forEach(function (n) { n.classList.remove('miss'); }); }, 500);
       }
+      // an ignored flip may still have turned a missed pair down
       paint(); ctx.refresh();
       if (s.over) {
         stopClock();
-        var isNew = ctx.submit('memory', s.moves);
+        var isNew = ctx.submit(size.key, s.moves);
+        say(t('mem.won', s.moves));
         setTimeout(function () {
-          ctx.end({ title: t('youWin'), label: t('moves') + ' \u00b7 ' + seconds() + ' s', value: s.moves, best: ctx.fmtBest('memory'), newBest: isNew, again: newGame });
+          ctx.end({ title: t('youWin'), label: t('moves') + ' \u00b7 ' + seconds() + ' s', value: s.moves, best: ctx.fmtBest(size.key), newBest: isNew, again: newGame });
         }, 450);
       }
     }
 
+    // The arrow cursor is the keyboard focus: the card with tabindex 0, focused when the keys move it.
+    function focusCard(i) { cursor = i; paint(); nodes[i].focus(); }
+
     grid.addEventListener('click', function (e) {
       var b = e.target.closest('.mcard'); if (!b) return;
-      cursorShown = false; flip(+b.dataset.i);
+      flip(+b.dataset.i);
+    });
+    grid.addEventListener('focusin', function (e) {
+      var b = e.target.closest('.mcard'); if (b && +b.dataset.i !== cursor) { cursor = +b.dataset.i; paint(); }
     });
 
     newGame();
     return {
       stats: function () {
-        return [{ label: t('moves'), value: s.moves }, { label: t('time'), value: seconds() }, { label: t('best'), value: ctx.fmtBest('memory') }];
+        return [{ label: t('moves'), value: s.moves }, { label: t('time'), value: seconds() }, { label: t('best'), value: ctx.fmtBest(size.key) }];
       },
       onKey: function (e) {
-        if (MOVES[e.key] !== undefined) {
-          var n = cursor + MOVES[e.key];
-          if (cursorShown && n >= 0 && n < s.cards.length && !(Math.abs(MOVES[e.key]) === 1 && Math.floor(n / COLS) !== Math.floor(cursor / COLS))) cursor = n;
-          cursorShown = true; paint();
+        var m = MOVES[e.key];
+        if (m) {
+          var onCard = e.target && e.target.classList && e.target.classList.contains('mcard');
+          focusCard(onCard ? L.step(cursor, m[0], m[1], size.cols, s.cards.length) : cursor);
           return true;
         }
-        if (e.key === ' ' || e.key === 'Enter') { cursorShown = true; flip(cursor); paint(); return true; }
+        if (e.key === 'Home' || e.key === 'End') { focusCard(e.key === 'Home' ? 0 : s.cards.length - 1); return true; }
+        // Space and Enter reach here only when no control has the focus: the cursor's card turns.
+        if (e.key === ' ' || e.key === 'Enter') { focusCard(cursor); flip(cursor); return true; }
         if (e.key === 'n' || e.key === 'N') { newGame(); return true; }
         return false;
       },
       newGame: newGame,
       pause: function () { stopClock(); },
-      state: function () { return s; }, paint: paint, flip: flip
+      focusBoard: function () { focusCard(cursor); },
+      state: function () { return s; }, paint: paint, flip: flip, setSize: setSize,
+      cursor: function () { return cursor; }
     };
   }
 
-  U.games.memory = { id: 'memory', color: '#b455e0', glyph: 'gmemory', create: create };
+  U.games.memory = {
+    id: 'memory', color: '#b455e0', glyph: 'gmemory', create: create,
+    // the menu shows the best of the deck size in use
+    menuKey: function () { return L.size(U.store.get().prefs[SIZE_PREF]).key; }
+  };
 })(window);

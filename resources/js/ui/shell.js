@@ -51,7 +51,13 @@
   function showEnd(id, ctxRoot, opts) {
     clearVeil(ctxRoot);
     var game = U.games[id];
-    var buttons = [el('button', { class: 'btn primary', onclick: function () { clearVeil(ctxRoot); opts.again(); } },
+    // The keyboard's focus goes on to the new board (it would be lost with the panel).
+    var again = function () {
+      var inst = instances[id], hadFocus = ctxRoot.contains(document.activeElement);
+      clearVeil(ctxRoot); opts.again();
+      if (hadFocus && inst && inst.focusBoard) inst.focusBoard();
+    };
+    var buttons = [el('button', { class: 'btn primary', onclick: again },
       [icon('refresh'), t(opts.againLabel || 'playAgain')])];
     if (opts.value !== undefined && opts.value !== null) {
       var info = {
@@ -69,8 +75,9 @@
       }
     }
     (opts.extra || []).forEach(function (b) { buttons.push(b); });
-    var panel = el('div', { class: 'panel', role: 'dialog' }, [
-      el('h3', { text: opts.title }),
+    var titleId = 'end-title-' + id;
+    var panel = el('div', { class: 'panel', role: 'dialog', 'aria-labelledby': titleId }, [
+      el('h3', { id: titleId, text: opts.title }),
       opts.value !== undefined && opts.value !== null ? el('div', { class: 'sub', text: opts.label }) : null,
       opts.value !== undefined && opts.value !== null ? el('div', { class: 'big', text: String(opts.value) }) : null,
       opts.newBest ? el('div', { class: 'badge', text: t('newBest') })
@@ -98,6 +105,8 @@
     return {
       t: t, lang: I18N.lang, root: gameRoot, toolbar: toolbar,
       best: function (key) { return U.store.best(key); },
+      pref: function (key) { return U.store.get().prefs[key]; },
+      setPref: function (key, value) { U.store.setPref(key, value); refreshMenuBests(); },
       submit: function (key, score) { var n = U.store.submit(key, score); refreshMenuBests(); return n; },
       refresh: function () { if (current === id) renderStats(); },
       end: function (opts) { showEnd(id, gameRoot, opts); },
@@ -154,15 +163,18 @@
 
   function buildMenu() {
     dom.menuBests = {};
-    var list = el('div', { class: 'game-list', role: 'list' });
+    var list = el('div', { class: 'game-list', role: 'group', 'aria-label': t('games') });
     ORDER.forEach(function (id, i) {
       var g = U.games[id];
       if (!g) return;
       var best = el('b');
       dom.menuBests[id] = best;
-      list.appendChild(el('button', { class: 'game-item', 'data-id': id, role: 'listitem', onclick: function () { open(id); } }, [
+      list.appendChild(el('button', { class: 'game-item', 'data-id': id, onclick: function () { open(id); } }, [
         el('span', { class: 'glyph', style: 'background:' + g.color, html: U.ICONS[g.glyph] }),
-        el('span', {}, [el('span', { class: 'name', text: t('name.' + id) }), el('span', { class: 'desc', text: t('desc.' + id) })]),
+        el('span', {}, [
+          el('span', { class: 'name' }, [t('name.' + id), el('span', { class: 'now-playing', text: t('nowPlaying') })]),
+          el('span', { class: 'desc', text: t('desc.' + id) })
+        ]),
         el('span', { class: 'best' }, [best, el('kbd', { text: String(i + 1) })])
       ]));
     });
@@ -228,6 +240,16 @@
   }
 
   // ---------- keys and visibility ----------
+  // A focused control takes Enter and Space itself (a click); the game's keys never see them.
+  // A board's cells kept out of the tab order (tabindex -1, focused only by a click) leave
+  // them to the game's own cursor.
+  var CONTROLS = 'button, input, select, textarea, a[href], [role="button"], [role="checkbox"], [role="radio"], [contenteditable="true"]';
+  function controlHasKey(e) {
+    if (e.key !== 'Enter' && e.key !== ' ') return false;
+    var control = e.target && e.target.closest && e.target.closest(CONTROLS);
+    return !!control && control.tabIndex >= 0;
+  }
+
   function onKey(e) {
     if (e.ctrlKey || e.altKey || e.metaKey) return;
     if (menuOpen) {
@@ -236,8 +258,12 @@
       if (n >= 1 && n <= ORDER.length) { open(ORDER[n - 1]); e.preventDefault(); }
       return;
     }
-    if (e.key === 'm' || e.key === 'M') { openMenu(); e.preventDefault(); return; }
+    if (controlHasKey(e)) return;
     var tag = e.target && e.target.tagName;
+    if (tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT') return;
+    if (e.key === 'm' || e.key === 'M') { openMenu(); e.preventDefault(); return; }
+    // behind an open end panel the board does not move
+    if (e.target && e.target.closest && e.target.closest('.veil') && e.key.indexOf('Arrow') === 0) return;
     var inst = current && instances[current];
     if (inst && inst.onKey && inst.onKey(e)) { e.preventDefault(); return; }
     if (tag !== 'BUTTON' && (e.key === ' ' || e.key.indexOf('Arrow') === 0)) e.preventDefault();

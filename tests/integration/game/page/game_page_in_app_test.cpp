@@ -105,6 +105,112 @@ TEST_F(ShippedPage, TheLanLobbyPostsCommandsAndHearsEvents) {
   page("(TembrixUI.lan.cmd('leave'), true)");
 }
 
+// The computer's move waits a moment: a new game or another mode in that moment
+// drops it, rather than playing it onto the new board.
+TEST_F(ShippedPage, ConnectFourDropsTheComputersPendingMove) {
+  waitForShell();
+  for (const char* restart : {"c.newGame()", "c.setMode('local'), c.setMode('ai')", "c.setLevel('hard')"}) {
+    SCOPED_TRACE(restart);
+    page("(TembrixUI.shell.open('connect4'), window.c = TembrixUI.shell.current(), c.setMode('ai'), c.newGame(), "
+         "c.drop(3), true)");
+    ASSERT_EQ(page("c.busy() && c.state().moves"), 1) << "the computer is thinking";
+    page(std::string("(") + restart + ", true)");
+    runFor(std::chrono::milliseconds(900));
+    EXPECT_EQ(page("c.state().moves"), 0);
+    page("(c.drop(2), true)");
+    EXPECT_EQ(page("c.state().moves"), 1) << "the player can move";
+    EXPECT_TRUE(waitForPage(webView(), "c.state().moves === 2 && !c.busy()")) << "and the computer answers";
+  }
+}
+
+// A win against the computer adds to its streak and best; a win over the
+// network does not (the link is stood in for: connected, as the host).
+TEST_F(ShippedPage, ConnectFourStreakCountsOnlyGamesAgainstTheComputer) {
+  waitForShell();
+  page("(TembrixUI.lan.state = () => ({ phase: 'connected', role: 'host', peer: 'x', myName: 'me', peers: [], errors: [] }),"
+       " TembrixUI.lan.send = () => {}, TembrixUI.lan.available = () => true, TembrixUI.lan.cmd = () => {}, true)");
+  const struct {
+    const char* mode;
+    int streak;
+  } cases[] = {{"lan", 0}, {"local", 0}, {"ai", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    page(std::string("(TembrixUI.shell.open('connect4'), window.c = TembrixUI.shell.current(), c.setMode('") + c.mode +
+         "'), c.newGame(), window.bestBefore = TembrixUI.store.best('connect4'), true)");
+    // Red (the player, or the host) has three on the bottom row and wins with column 4.
+    page("(() => { const s = c.state(); [35, 36, 37].forEach((i) => s.board[i] = 1); [28, 29, 30].forEach((i) => s.board[i] = 2);"
+         " s.moves = 6; s.turn = 1; c.drop(3); return true; })()");
+    ASSERT_EQ(page("c.state().winner"), 1);
+    EXPECT_EQ(page("c.stats()[0].value"), c.streak);
+    EXPECT_EQ(page("TembrixUI.store.best('connect4') === bestBefore"), c.streak == 0);
+  }
+}
+
+// Clicking a matched card while a wrong pair shows turns that pair down at once.
+TEST_F(ShippedPage, MemoryHidesAMissedPairOnAClickOnAMatchedCard) {
+  waitForShell();
+  page("(TembrixUI.shell.open('memory'), window.m = TembrixUI.shell.current(), m.newGame(), true)");
+  page("(() => { const cards = m.state().cards, of = (sym) => cards.map((c, i) => c.sym === sym ? i : -1).filter((i) => i >= 0);"
+       " window.pick = { matched: of(0), a: of(1)[0], b: of(2)[0] }; m.flip(pick.matched[0]); m.flip(pick.matched[1]);"
+       " m.flip(pick.a); m.flip(pick.b); return true; })()");
+  ASSERT_EQ(page("document.querySelectorAll('.game-memory .mcard.up:not(.done)').length"), 2);
+  page("(document.querySelectorAll('.game-memory .mcard')[pick.matched[0]].click(), true)");
+  EXPECT_EQ(page("document.querySelectorAll('.game-memory .mcard.up:not(.done)').length"), 0);
+  EXPECT_EQ(page("m.state().cards[pick.a].up || m.state().cards[pick.b].up"), false);
+}
+
+// Keys from the real keyboard: a focused control takes Enter and Space, the
+// game's own keys act on its board, N starts a new game.
+TEST_F(ShippedPage, KeysReachTheFocusedControlOrTheBoard) {
+  waitForShell();
+  delegate->statusClicked(Rect{640, 30, 0, 0}, 0);
+  ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
+  ASSERT_TRUE(runUntil([&] { return gtk_widget_has_focus(GTK_WIDGET(webView())); }));
+  const std::string memory = "TembrixUI.shell.open('memory'), window.g = TembrixUI.shell.current(), g.newGame(), ";
+  const std::string connect4 = "TembrixUI.shell.open('connect4'), window.g = TembrixUI.shell.current(), g.setMode('local'), ";
+  const std::string memoryWon =
+      "(() => { const cards = g.state().cards; for (let sym = 0; sym < cards.length / 2; sym++) "
+      "cards.map((c, i) => c.sym === sym ? i : -1).filter((i) => i >= 0).forEach((i) => g.flip(i)); })(), ";
+  const struct {
+    const char* what;
+    std::string setUp;  // ends with the state to compare with in window.before
+    const char* key;
+    const char* expect;
+  } cases[] = {
+      {"Space on the New game button", memory + "g.flip(0), document.querySelector('.gamebar .btn').focus(), "
+                                                "window.before = g.state()", "space", "g.state() !== before"},
+      {"Enter on a mode button", connect4 + "document.querySelector('[data-value=\"ai\"]').focus(), window.before = 0",
+       "Return", "document.querySelector('[data-value=\"ai\"]').getAttribute('aria-pressed') === 'true'"},
+      {"Enter on Memory's Play again", memory + memoryWon + "window.before = g.state()", "Return",
+       "g.state() !== before && !document.querySelector('.game-memory .veil') && "
+       "document.activeElement.classList.contains('mcard')"},
+      {"Space on Connect Four's Play again", connect4 + "[0, 1, 0, 1, 0, 1, 0].forEach((c) => g.drop(c)), "
+                                                        "window.before = g.state()", "space",
+       "g.state() !== before && !document.querySelector('.game-connect4 .veil') && "
+       "document.activeElement.classList.contains('c4col')"},
+      {"Space on a focused Memory card turns it", memory + "document.querySelectorAll('.mcard')[5].focus(), "
+                                                           "window.before = 0", "space", "g.state().cards[5].up"},
+      {"an arrow moves Memory's focus", memory + "document.querySelectorAll('.mcard')[0].focus(), window.before = 0",
+       "Right", "document.activeElement === document.querySelectorAll('.game-memory .mcard')[1]"},
+      {"Enter on a focused column drops there", connect4 + "document.querySelectorAll('.c4col')[2].focus(), "
+                                                           "window.before = 0", "Return", "g.state().board[37] === 1"},
+      {"N in Connect Four", connect4 + "g.drop(4), document.activeElement.blur(), window.before = g.state()", "n",
+       "g.state() !== before && g.state().moves === 0"},
+      {"N in Memory", memory + "g.flip(3), document.activeElement.blur(), window.before = g.state()", "n",
+       "g.state() !== before"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    page("(" + c.setUp + ", true)");
+    // An end panel focuses its first button a moment after it shows.
+    if (std::string(c.what).find("Play again") != std::string::npos) {
+      ASSERT_TRUE(waitForPage(webView(), "document.activeElement && document.activeElement.closest('.veil [role=dialog]')"));
+    }
+    ASSERT_TRUE(g_spawn_command_line_sync((std::string("xdotool key ") + c.key).c_str(), nullptr, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(waitForPage(webView(), c.expect));
+  }
+}
+
 // What the screen shows of the web view: the pixels the user sees.
 using PixbufPtr = GObjectPtr<GdkPixbuf>;
 PixbufPtr onScreen(GtkWidget* view) {
