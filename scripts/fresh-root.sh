@@ -84,6 +84,7 @@ cleanup() {
   exit "$status"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 echo "fresh-root: debootstrap $release from $mirror" >&2
 debootstrap --variant=minbase --include=ca-certificates,git,sudo "$release" "$root" "$mirror" \
