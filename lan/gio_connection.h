@@ -4,8 +4,6 @@
 
 #include <avahi-client/lookup.h>
 #include <gio/gio.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 
 #include <memory>
 #include <optional>
@@ -13,6 +11,7 @@
 
 #include "common/glib_ptr.h"
 #include "lan/avahi_session.h"
+#include "lan/link_options.h"
 #include "lan/platform.h"
 
 namespace tembrix::lan {
@@ -24,11 +23,12 @@ inline void destroySource(GSource*& source) {
   source = nullptr;
 }
 
-inline void setNoDelay(GSocketConnection* connection) {
+// The link's TCP options (lan/link_options.h) on a connected socket.
+inline void setLinkOptions(GSocketConnection* connection) {
   GSocket* socket = g_socket_connection_get_socket(connection);
   if (g_socket_get_family(socket) == G_SOCKET_FAMILY_IPV4 ||
       g_socket_get_family(socket) == G_SOCKET_FAMILY_IPV6) {
-    g_socket_set_option(socket, IPPROTO_TCP, TCP_NODELAY, 1, nullptr);
+    applyLinkOptions(g_socket_get_fd(socket));
   }
 }
 
@@ -36,7 +36,7 @@ class GioConnection : public Connection {
  public:
   // An accepted connection.
   explicit GioConnection(GObjectPtr<GSocketConnection> connection) : conn_(std::move(connection)) {
-    setNoDelay(conn_.get());
+    setLinkOptions(conn_.get());
   }
   // A connection to an advertised service, resolved when started.
   GioConnection(std::shared_ptr<AvahiSession> session, ServiceResult target)
@@ -223,7 +223,7 @@ class GioConnection : public Connection {
             return;
           }
           self->conn_ = std::move(owned);
-          setNoDelay(self->conn_.get());
+          setLinkOptions(self->conn_.get());
           self->report(State::ready, {});
         },
         new Pending{token_, this});
