@@ -68,6 +68,23 @@ test('LAN messages: built as objects, read defensively', () => {
   assert.strictEqual(C.net.read([1, 2]), null);
   assert.strictEqual(C.net.read('move'), null);
   assert.strictEqual(C.net.read({ t: 'nope' }), null);
-  assert.deepStrictEqual(plain(C.net.read({ t: 'hello', name: 42 })), { t: 'hello', name: '' });
   assert.deepStrictEqual(plain(C.net.read({ t: 'start', first: 2, round: 1 })), { t: 'start', first: 2, round: 1 });
+  assert.deepStrictEqual(plain(C.net.read({ t: 'busy' })), { t: 'busy' });
+});
+
+test('LAN hello: carries the name and this page\'s version; what a peer says is read as sent or as version 1', () => {
+  assert.deepStrictEqual(plain(C.net.hello('Ayşe')), { t: 'hello', v: C.net.VERSION, name: 'Ayşe' });
+  assert.ok(C.net.VERSION > 1, 'the first pages always said 1, whatever they were');
+  assert.strictEqual(C.net.hello('x'.repeat(100)).name.length, 40);
+  const cases = [
+    [{ t: 'hello', v: C.net.VERSION, name: 'Ayşe' }, { t: 'hello', v: C.net.VERSION, name: 'Ayşe' }],
+    [{ t: 'hello', v: 1, name: '' }, { t: 'hello', v: 1, name: '' }],  // what the first pages sent
+    [{ t: 'hello', name: 42 }, { t: 'hello', v: 1, name: '' }],
+    [{ t: 'hello', v: 3.5, name: 'a' }, { t: 'hello', v: 1, name: 'a' }],
+    [{ t: 'hello', v: '2', name: 'a' }, { t: 'hello', v: 1, name: 'a' }],
+    [{ t: 'hello', v: 7, name: 'y'.repeat(80) }, { t: 'hello', v: 7, name: 'y'.repeat(40) }],
+  ];
+  for (const [sent, read] of cases) assert.deepStrictEqual(plain(C.net.read(sent)), read, JSON.stringify(sent));
+  // The frame on the wire keeps the fields the first pages read.
+  assert.deepStrictEqual(Object.keys(C.net.hello('a')).sort(), ['name', 't', 'v']);
 });

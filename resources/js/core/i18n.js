@@ -42,6 +42,8 @@
       lanClosed: 'The other player left.', lanNeedsApp: 'Network play needs the Tembrix app.',
       lanRematch: 'Rematch', lanWaitRematch: 'Waiting for the other player\u2026',
       lanWantsRematch: 'The other player wants a rematch.',
+      lanYourName: 'Your name', lanBusy: '{0} is already playing with someone else.',
+      lanVersion: 'The other player has a different version of Tembrix: the two apps must be updated to play together.',
       cardSaved: 'Card downloaded', pausedHint: 'Press Space or click to resume'
     },
     tr: {
@@ -82,6 +84,8 @@
       lanClosed: 'Diğer oyuncu ayrıldı.', lanNeedsApp: 'Ağ oyunu için Tembrix uygulaması gerekir.',
       lanRematch: 'Rövanş', lanWaitRematch: 'Diğer oyuncu bekleniyor\u2026',
       lanWantsRematch: 'Diğer oyuncu rövanş istiyor.',
+      lanYourName: 'Adın', lanBusy: '{0} şu anda başka biriyle oynuyor.',
+      lanVersion: 'Diğer oyuncuda Tembrix\'in başka bir sürümü var: birlikte oynamak için iki uygulama da güncellenmeli.',
       cardSaved: 'Kart indirildi', pausedHint: 'Devam etmek için Boşluk\u2019a bas ya da tıkla'
     }
   };

@@ -48,6 +48,7 @@
     r.prefs.theme = THEMES.indexOf(theme) >= 0 ? theme : 'system';
     if (typeof prefs.game === 'string' && KEY_RE.test(prefs.game)) r.prefs.game = prefs.game;
     if (prefs.lang === 'en' || prefs.lang === 'tr') r.prefs.lang = prefs.lang;
+    if (typeof prefs.lanName === 'string' && prefs.lanName) r.prefs.lanName = prefs.lanName.slice(0, 40);
     return r;
   }
 

@@ -110,7 +110,14 @@
   }
 
   // ---- LAN messages (the "data" of "send"; always objects) ----
-  function netHello(name, version) { return { t: 'hello', v: version || 1, name: String(name || '') }; }
+  // The page's protocol version, in every hello; pages of another version do not play together.
+  // 1: the first pages, whose hello always said 1. 2: hello carries the player's name, "busy".
+  var NET_VERSION = 2;
+  var NAME_MAX = 40;
+
+  function netHello(name, version) {
+    return { t: 'hello', v: version || NET_VERSION, name: String(name || '').slice(0, NAME_MAX) };
+  }
   function netStart(first, round) { return { t: 'start', first: first === 2 ? 2 : 1, round: round | 0 }; }
   function netMove(col, n) { return { t: 'move', col: col, n: n }; }
   function netAgain() { return { t: 'again' }; }
@@ -119,7 +126,13 @@
   function netRead(d) {
     if (!d || typeof d !== 'object' || Array.isArray(d)) return null;
     switch (d.t) {
-      case 'hello': return { t: 'hello', name: typeof d.name === 'string' ? d.name.slice(0, 64) : '' };
+      case 'hello':
+        return {
+          t: 'hello', v: typeof d.v === 'number' && Math.floor(d.v) === d.v && d.v > 0 ? d.v : 1,
+          name: typeof d.name === 'string' ? d.name.slice(0, NAME_MAX) : ''
+        };
+      // Written by a host's native side to one who connects while it has a guest, before it closes.
+      case 'busy': return { t: 'busy' };
       case 'start': return { t: 'start', first: d.first === 2 ? 2 : 1, round: typeof d.round === 'number' ? d.round | 0 : 0 };
       case 'move':
         if (typeof d.col !== 'number' || d.col < 0 || d.col >= COLS || Math.floor(d.col) !== d.col) return null;
@@ -132,6 +145,6 @@
   G.connect4 = {
     ROWS: ROWS, COLS: COLS, LINES: LINES, create: create, drop: drop, legal: legal, dropRow: dropRow,
     winLine: winLine, aiMove: aiMove, evaluate: evaluate,
-    net: { hello: netHello, start: netStart, move: netMove, again: netAgain, read: netRead }
+    net: { VERSION: NET_VERSION, hello: netHello, start: netStart, move: netMove, again: netAgain, read: netRead }
   };
 })(typeof window !== 'undefined' ? window : globalThis);

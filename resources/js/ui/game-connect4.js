@@ -7,6 +7,9 @@
   function create(ctx) {
     var t = ctx.t, mode = 'ai', s, cursor = 3, busy = false, streak = 0;
     var net = { round: 1, meAgain: false, themAgain: false, peerName: '' };
+    // The lobby's notice: why the last link ended, when this page ended it itself. `ending`: this
+    // page has ended the link, so a "closed" already on its way says nothing more.
+    var lobbyNote = '', ending = false;
     var status = el('div', { class: 'c4-status' });
     var board = el('div', { class: 'c4board', role: 'grid' });
     var play = el('div', { class: 'c4-play' }, [status, board]);
@@ -140,10 +143,33 @@
     function showBoard() { play.hidden = false; lobby.hidden = true; ctx.clearVeil(); paint(); }
     function showLobby() { play.hidden = true; lobby.hidden = false; ctx.clearVeil(); renderLobby(); ctx.refresh(); }
 
+    // The player's name for the hello, remembered; kept out of the parts rebuilt at every LAN event,
+    // so that typing goes on undisturbed.
+    var nameInput = el('input', {
+      type: 'text', class: 'lobby-name', maxlength: String(root.Tembrix.lobby.NAME_MAX), autocomplete: 'off',
+      'aria-label': t('lanYourName')
+    });
+    // Typing is not a game or menu shortcut.
+    nameInput.addEventListener('keydown', function (e) {
+      e.stopPropagation();
+      if (e.key === 'Enter') nameInput.blur();
+    });
+    nameInput.addEventListener('change', function () {
+      nameInput.value = root.Tembrix.lobby.playerName(nameInput.value, '');
+      U.store.setPref('lanName', nameInput.value);
+    });
+    var you = el('label', { class: 'lobby-card lobby-you' }, [el('span', { text: t('lanYourName') }), nameInput]);
+    var lobbyBody = el('div');
+    lobby.appendChild(you);
+    lobby.appendChild(lobbyBody);
+
     function renderLobby() {
-      lobby.textContent = '';
+      lobbyBody.textContent = '';
+      you.hidden = !U.lan.available();
+      if (document.activeElement !== nameInput) nameInput.value = U.store.get().prefs.lanName || '';
+      nameInput.placeholder = root.Tembrix.lobby.playerName('', U.lan.state().known) || t('lanYourName');
       if (!U.lan.available()) {
-        lobby.appendChild(el('div', { class: 'lobby-card' }, [el('p', { class: 'muted', text: t('lanNeedsApp') })]));
+        lobbyBody.appendChild(el('div', { class: 'lobby-card' }, [el('p', { class: 'muted', text: t('lanNeedsApp') })]));
         return;
       }
       var st = U.lan.state();
@@ -158,8 +184,9 @@
         ]));
       });
       if (!st.peers.length) peers.appendChild(el('li', { class: 'muted', text: t('lanNoPeers') }));
-      lobby.appendChild(el('div', { class: 'lobby-card' }, [
+      lobbyBody.appendChild(el('div', { class: 'lobby-card' }, [
         el('div', { class: 'lobby-status' + (hosting ? ' live' : '') }, [el('span', { class: 'dot' }), el('span', { text: line })]),
+        lobbyNote ? el('p', { class: 'lobby-note', role: 'status', text: lobbyNote }) : null,
         el('div', { class: 'lobby-actions' }, [
           el('button', { class: 'btn primary', disabled: hosting, onclick: function () { U.lan.cmd('host'); } }, [t('lanHost')]),
           el('button', { class: 'btn', disabled: !hosting && !st.joining, onclick: function () { U.lan.cmd('leave'); U.lan.cmd('browse'); } }, [t('lanLeave')])
@@ -169,10 +196,22 @@
       ]));
     }
 
+    // This page ends the link and says why (in a toast and in the lobby): a host goes on hosting.
+    function endLink(text) {
+      lobbyNote = text;
+      ending = true;
+      root.toast(text);
+      if (U.lan.state().role === 'host') U.lan.cmd('host');
+      else { U.lan.cmd('leave'); U.lan.cmd('browse'); }
+      if (mode === 'lan') showLobby();
+    }
+
     U.lan.on(function (kind, payload, st) {
       if (kind === 'connected') {
         net = { round: 1, meAgain: false, themAgain: false, peerName: st.role === 'guest' ? st.peer : '' };
-        U.lan.send(NET.hello(st.myName));
+        lobbyNote = '';
+        ending = false;
+        U.lan.send(NET.hello(root.Tembrix.lobby.playerName(U.store.get().prefs.lanName, st.known)));
         if (mode !== 'lan') setMode('lan');
         showBoard(); newGame(1);
         return;
@@ -180,12 +219,18 @@
       if (kind === 'msg') {
         var m = NET.read(payload);
         if (!m || mode !== 'lan') return;
-        if (m.t === 'hello') { if (m.name) net.peerName = root.Tembrix.text.clip(m.name, 40); paint(); }
+        if (m.t === 'busy') { endLink(t('lanBusy', st.peer || t('lanHostName'))); return; }
+        if (m.t === 'hello') {
+          if (m.v !== NET.VERSION) { endLink(t('lanVersion')); return; }
+          if (m.name) net.peerName = root.Tembrix.text.clip(m.name, 40);
+          paint();
+        }
         if (m.t === 'move' && !myTurn() && (m.n < 0 || m.n === s.moves) && C.legal(s, m.col)) { C.drop(s, m.col); paint(); ended(); }
         if (m.t === 'again') { net.themAgain = true; if (!net.meAgain) root.toast(t('lanWantsRematch')); maybeRematch(); }
         return;
       }
       if (kind === 'closed') {
+        if (ending) { ending = false; return; }
         if (mode === 'lan') { root.toast(t('lanClosed')); showLobby(); }
         return;
       }
