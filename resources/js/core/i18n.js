@@ -43,6 +43,7 @@
       lanRematch: 'Rematch', lanWaitRematch: 'Waiting for the other player\u2026',
       lanWantsRematch: 'The other player wants a rematch.',
       lanYourName: 'Your name', lanBusy: '{0} is already playing with someone else.',
+      lanLost: 'Connection lost \u2014 waiting for {0} to come back', lanBack: '{0} is back',
       lanVersion: 'The other player has a different version of Tembrix: the two apps must be updated to play together.',
       cardSaved: 'Card downloaded', pausedHint: 'Press Space or click to resume'
     },
@@ -85,6 +86,7 @@
       lanRematch: 'Rövanş', lanWaitRematch: 'Diğer oyuncu bekleniyor\u2026',
       lanWantsRematch: 'Diğer oyuncu rövanş istiyor.',
       lanYourName: 'Adın', lanBusy: '{0} şu anda başka biriyle oynuyor.',
+      lanLost: 'Bağlantı koptu \u2014 {0} adlı oyuncunun dönmesi bekleniyor', lanBack: '{0} geri döndü',
       lanVersion: 'Diğer oyuncuda Tembrix\'in başka bir sürümü var: birlikte oynamak için iki uygulama da güncellenmeli.',
       cardSaved: 'Kart indirildi', pausedHint: 'Devam etmek için Boşluk\u2019a bas ya da tıkla'
     }
