@@ -191,12 +191,13 @@ class Apps:
 def shipped_page_template(driver_path):
     """The shipped game.html with the test's driver script at the end of its
     body; its content security policy lets the page reach the report server
-    on loopback (the only change)."""
+    on loopback and run the test's expressions (the only change)."""
     source = os.path.join(os.environ.get("TEMBRIX_SOURCE_DIR", ""), "resources")
     html = open(os.path.join(source, "game.html"), encoding="utf-8").read()
     html = html.replace("default-src 'none';", "default-src 'none'; connect-src http://127.0.0.1:*;", 1)
+    html = html.replace("script-src 'self' 'unsafe-inline';", "script-src 'self' 'unsafe-inline' 'unsafe-eval';", 1)
     driver = open(driver_path, encoding="utf-8").read()
-    assert "</body>" in html and "connect-src" in html
+    assert "</body>" in html and "connect-src" in html and "unsafe-eval" in html
     return source, html.replace("</body>", f"<script>\n{driver}\n</script>\n</body>", 1)
 
 
