@@ -6,7 +6,7 @@ other computer had slept or left the network: nothing is refused, nothing
 answers). Both sides must hear "closed" within 15 s, on a quiet link and on
 one where data waits for its acknowledgement. Before that, a quiet link that
 stays reachable is kept for longer than the probes' schedule, and after each
-drop the host keeps hosting and the guest joins it again.
+drop the host keeps hosting, is listed again, and the guest joins it again.
 
 Prints the time from the drop to each side's "closed" and their medians.
 TEMBRIX_VANISH_ROUNDS sets the number of drops (default 2: one quiet, one with
@@ -37,7 +37,9 @@ def mend(ns):
     subprocess.run(["ip", "netns", "exec", ns, "nft", "delete", "table", "inet", "tbx_cut"], check=True)
 
 
-def linked(host, guest, name):
+def linked(host, guest, name, listed_since=0):
+    """Joins once the host is listed (again, after `listed_since`)."""
+    guest.wait(lambda e: e["ev"] == "peers" and name in e["list"], "the host listed", timeout=60, since=listed_since)
     hs, gs = len(host.events), len(guest.events)
     guest.send({"cmd": "join", "name": name})
     guest.wait(lambda e: e == {"ev": "connected", "role": "guest"}, "guest connected", timeout=40, since=gs)
@@ -65,7 +67,6 @@ def main():
         assert hosting["ev"] == "hosting", hosting
         name = hosting["name"]
         guest.send({"cmd": "browse"})
-        guest.wait(lambda e: e["ev"] == "peers" and name in e["list"], "peers")
         linked(host, guest, name)
 
         # Reachable but silent for longer than the probes take: kept.
@@ -95,8 +96,9 @@ def main():
                   f"host closed after {times['host'][-1]:.2f} s, guest after {times['guest'][-1]:.2f} s")
             mend(A)
             mend(B)
-            # The host still hosts: the guest joins again and values flow.
-            linked(host, guest, name)
+            # The host still hosts, listed again once free: the guest joins
+            # again and values flow.
+            linked(host, guest, name, listed_since=gs)
             exchange(host, guest, f"round {number}")
         assert not [e for _, e in host.events if e["ev"] == "error"], host.events
         print(f"median drop to closed over {rounds}: host {statistics.median(times['host']):.2f} s, "
