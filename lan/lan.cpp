@@ -86,7 +86,10 @@ void LAN::host() {
           return;
         }
         // Listed only while free.
-        if (listener_) listener_->setAdvertised(false);
+        if (listener_) {
+          withdrawn_ = true;
+          listener_->setAdvertised(false);
+        }
         attach(std::move(incoming), "host");
       });
   listener_ = std::move(listener);
@@ -173,6 +176,7 @@ void LAN::leave() {
   }
   for (auto& connection : turnedAway_) connection->cancel();
   turnedAway_.clear();
+  withdrawn_ = false;
   readvertised_ = false;
   resetLink();
 }
@@ -232,8 +236,9 @@ void LAN::closed() {
   auto released = std::move(conn_);
   conn_.reset();
   resetLink();
-  if (listener_) {
+  if (listener_ && withdrawn_) {
     // Free again: listed again.
+    withdrawn_ = false;
     readvertised_ = true;
     listener_->setAdvertised(true);
   }

@@ -113,6 +113,7 @@ class LAN {
   std::unique_ptr<lan::Browser> browser_;
   std::shared_ptr<lan::Connection> conn_;
   std::vector<std::shared_ptr<lan::Connection>> turnedAway_;  // told busyFrame, on their way out
+  bool withdrawn_ = false;     // the listener's advertisement is withdrawn for the current link
   bool readvertised_ = false;  // the listener's next "ready" is its return after a link: not told again
   // Counts attached connections; a connection's handlers carry its number,
   // so notices of a connection that has been replaced or dropped are ignored.

@@ -173,6 +173,16 @@ TEST_F(LanTest, TheHostIsListedOnlyWhileNoGuestIsLinked) {
   listener->state(State::ready, {});
   listener->state(State::ready, {});
   EXPECT_EQ(events.back(), (json{{"ev", "hosting"}, {"name", "Studio #7"}}));
+  // Linked as a guest elsewhere while hosting: the listing stays as it is.
+  events.clear();
+  lan.browse();
+  platform->browser->report({"Peer #1"});
+  lan.join("Peer #1");
+  platform->connections.back()->fire(State::ready);
+  platform->connections.back()->deliver("", true);
+  EXPECT_EQ(listener->advertised.size(), 4u);
+  listener->state(State::ready, {});
+  EXPECT_EQ(events.back(), (json{{"ev", "hosting"}, {"name", "Studio #7"}}));
 }
 
 TEST_F(LanTest, PeersLeaveOutMyNameAndComeAtEveryChange) {
