@@ -46,6 +46,8 @@ class GioConnection : public Connection {
     token_.reset();
     shutDown();
   }
+  GioConnection(const GioConnection&) = delete;
+  GioConnection& operator=(const GioConnection&) = delete;
 
   void start(StateHandler handler) override {
     state_ = std::move(handler);
@@ -100,6 +102,7 @@ class GioConnection : public Connection {
     closed_ = true;
     destroySource(readSource_);
     destroySource(writeSource_);
+    windowCheck_.reset();
     g_cancellable_cancel(cancellable_.get());
     if (resolver_) {
       avahi_service_resolver_free(resolver_);
@@ -294,6 +297,7 @@ class GioConnection : public Connection {
                               }),
                               this, nullptr);
         g_source_attach(writeSource_, nullptr);
+        watchWindow();
         return;
       }
       // Send failures are not reported; the read side shows a broken link.
@@ -302,6 +306,26 @@ class GioConnection : public Connection {
     }
     out_.clear();
     outOff_ = 0;
+    if (windowCheck_) {
+      windowCheck_.reset();
+      updateUserTimeout(fd(), false);
+    }
+  }
+
+  int fd() const { return g_socket_get_fd(g_socket_connection_get_socket(conn_.get())); }
+
+  // While writes wait: the user timeout fits the peer's window (lan/link_options.h).
+  void watchWindow() {
+    updateUserTimeout(fd(), true);
+    if (windowCheck_) return;
+    windowCheck_.reset(g_timeout_add(
+        windowCheckMillis,
+        [](gpointer data) -> gboolean {
+          auto* self = static_cast<GioConnection*>(data);
+          updateUserTimeout(self->fd(), self->writeSource_ != nullptr);
+          return G_SOURCE_CONTINUE;
+        },
+        this));
   }
 
   std::shared_ptr<AvahiSession> session_;
@@ -321,6 +345,7 @@ class GioConnection : public Connection {
   std::unique_ptr<char[]> buf_;
   GSource* readSource_ = nullptr;
   GSource* writeSource_ = nullptr;
+  SourceId windowCheck_;  // while writes wait
   std::string out_;
   std::size_t outOff_ = 0;
   std::shared_ptr<char> token_ = std::make_shared<char>();

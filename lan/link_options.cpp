@@ -25,6 +25,21 @@ std::vector<SocketOption> linkSocketOptions() {
   };
 }
 
+int userTimeoutFor(bool writesWait, unsigned unacknowledged) {
+  return writesWait && unacknowledged == 0 ? 0 : userTimeoutMillis;
+}
+
+bool updateUserTimeout(int fd, bool writesWait) {
+  tcp_info info{};
+  socklen_t size = sizeof info;
+  if (getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &size) != 0) return false;
+  const int wanted = userTimeoutFor(writesWait, info.tcpi_unacked);
+  int current = -1;
+  size = sizeof current;
+  if (getsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &current, &size) == 0 && current == wanted) return true;
+  return setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &wanted, sizeof wanted) == 0;
+}
+
 std::vector<SocketOption> applyLinkOptions(int fd) {
   std::vector<SocketOption> refused;
   for (const auto& option : linkSocketOptions()) {

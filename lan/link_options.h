@@ -35,4 +35,21 @@ std::vector<SocketOption> linkSocketOptions();
 // Sets them on the TCP socket `fd`; gives back those the system refused.
 std::vector<SocketOption> applyLinkOptions(int fd);
 
+// Linux also ends a link on the user timeout when the peer's receive window
+// stays closed that long, although the peer answers every probe: a peer
+// whose page is behind and reads slowly. So while writes wait and the peer
+// has acknowledged everything sent (its window is closed, its computer
+// answers), the user timeout is lifted; it comes back once anything sent goes
+// unacknowledged or the writes go again. (A peer that vanishes with its
+// window closed is then left to the kernel's own probe limit.)
+// The user timeout, in milliseconds, for that state.
+int userTimeoutFor(bool writesWait, unsigned unacknowledged);
+// How often a connection whose writes wait looks at that state.
+inline constexpr int windowCheckMillis = 1000;
+static_assert(windowCheckMillis * 3 < userTimeoutMillis);
+
+// Sets the user timeout that fits the socket's state now; false when the
+// state cannot be read.
+bool updateUserTimeout(int fd, bool writesWait);
+
 }  // namespace tembrix::lan
