@@ -4,8 +4,6 @@
 
 #include <avahi-client/lookup.h>
 #include <gio/gio.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 
 #include <memory>
 #include <optional>
@@ -13,6 +11,7 @@
 
 #include "common/glib_ptr.h"
 #include "lan/avahi_session.h"
+#include "lan/link_options.h"
 #include "lan/platform.h"
 
 namespace tembrix::lan {
@@ -24,11 +23,12 @@ inline void destroySource(GSource*& source) {
   source = nullptr;
 }
 
-inline void setNoDelay(GSocketConnection* connection) {
+// The link's TCP options (lan/link_options.h) on a connected socket.
+inline void setLinkOptions(GSocketConnection* connection) {
   GSocket* socket = g_socket_connection_get_socket(connection);
   if (g_socket_get_family(socket) == G_SOCKET_FAMILY_IPV4 ||
       g_socket_get_family(socket) == G_SOCKET_FAMILY_IPV6) {
-    g_socket_set_option(socket, IPPROTO_TCP, TCP_NODELAY, 1, nullptr);
+    applyLinkOptions(g_socket_get_fd(socket));
   }
 }
 
@@ -36,7 +36,7 @@ class GioConnection : public Connection {
  public:
   // An accepted connection.
   explicit GioConnection(GObjectPtr<GSocketConnection> connection) : conn_(std::move(connection)) {
-    setNoDelay(conn_.get());
+    setLinkOptions(conn_.get());
   }
   // A connection to an advertised service, resolved when started.
   GioConnection(std::shared_ptr<AvahiSession> session, ServiceResult target)
@@ -46,6 +46,8 @@ class GioConnection : public Connection {
     token_.reset();
     shutDown();
   }
+  GioConnection(const GioConnection&) = delete;
+  GioConnection& operator=(const GioConnection&) = delete;
 
   void start(StateHandler handler) override {
     state_ = std::move(handler);
@@ -100,6 +102,7 @@ class GioConnection : public Connection {
     closed_ = true;
     destroySource(readSource_);
     destroySource(writeSource_);
+    windowCheck_.reset();
     g_cancellable_cancel(cancellable_.get());
     if (resolver_) {
       avahi_service_resolver_free(resolver_);
@@ -223,7 +226,7 @@ class GioConnection : public Connection {
             return;
           }
           self->conn_ = std::move(owned);
-          setNoDelay(self->conn_.get());
+          setLinkOptions(self->conn_.get());
           self->report(State::ready, {});
         },
         new Pending{token_, this});
@@ -294,6 +297,7 @@ class GioConnection : public Connection {
                               }),
                               this, nullptr);
         g_source_attach(writeSource_, nullptr);
+        watchWindow();
         return;
       }
       // Send failures are not reported; the read side shows a broken link.
@@ -302,6 +306,26 @@ class GioConnection : public Connection {
     }
     out_.clear();
     outOff_ = 0;
+    if (windowCheck_) {
+      windowCheck_.reset();
+      updateUserTimeout(fd(), false);
+    }
+  }
+
+  int fd() const { return g_socket_get_fd(g_socket_connection_get_socket(conn_.get())); }
+
+  // While writes wait: the user timeout fits the peer's window (lan/link_options.h).
+  void watchWindow() {
+    updateUserTimeout(fd(), true);
+    if (windowCheck_) return;
+    windowCheck_.reset(g_timeout_add(
+        windowCheckMillis,
+        [](gpointer data) -> gboolean {
+          auto* self = static_cast<GioConnection*>(data);
+          updateUserTimeout(self->fd(), self->writeSource_ != nullptr);
+          return G_SOURCE_CONTINUE;
+        },
+        this));
   }
 
   std::shared_ptr<AvahiSession> session_;
@@ -321,6 +345,7 @@ class GioConnection : public Connection {
   std::unique_ptr<char[]> buf_;
   GSource* readSource_ = nullptr;
   GSource* writeSource_ = nullptr;
+  SourceId windowCheck_;  // while writes wait
   std::string out_;
   std::size_t outOff_ = 0;
   std::shared_ptr<char> token_ = std::make_shared<char>();

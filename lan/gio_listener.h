@@ -39,10 +39,23 @@ class GioListener : public Listener {
     observer_ = session_->observe([this](bool running, const std::string& text) { onSession(running, text); });
     session_->ensure();
     if (AvahiClient* client = session_->running()) {
-      if (!attempted_) advertise(client);
+      if (!attempted_ && advertised_) advertise(client);
     } else if (session_->down() && !reportedDown_) {
       reportedDown_ = true;
       report(State::failed, session_->downText());
+    }
+  }
+
+  void setAdvertised(bool advertised) override {
+    if (advertised_ == advertised) return;
+    advertised_ = advertised;
+    if (!advertised_) {
+      withdraw();
+      attempted_ = false;
+      return;
+    }
+    if (AvahiClient* client = session_->running()) {
+      if (!attempted_) advertise(client);
     }
   }
 
@@ -72,7 +85,7 @@ class GioListener : public Listener {
   void onSession(bool running, const std::string& text) {
     if (running) {
       reportedDown_ = false;
-      if (!attempted_) advertise(session_->running());
+      if (!attempted_ && advertised_) advertise(session_->running());
       return;
     }
     attempted_ = false;
@@ -146,6 +159,7 @@ class GioListener : public Listener {
   AvahiEntryGroup* group_ = nullptr;
   std::size_t observer_ = 0;
   bool attempted_ = false;
+  bool advertised_ = true;  // false while withdrawn on purpose
   bool reportedDown_ = false;
   StateHandler state_;
   ConnectionHandler incoming_;

@@ -1,5 +1,6 @@
 #include "lan/lan.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/language.h"
@@ -71,6 +72,7 @@ void LAN::host() {
       [this, alive](lan::State state, const std::string& error) {
         if (!alive.lock()) return;
         if (state == lan::State::ready) {
+          if (std::exchange(readvertised_, false)) return;
           sendEvent(json{{"ev", "hosting"}, {"name", myName_}});
         } else if (state == lan::State::failed) {
           sendError(error);
@@ -79,13 +81,41 @@ void LAN::host() {
       [this, alive](std::shared_ptr<lan::Connection> incoming) {
         if (!alive.lock()) return;
         if (conn_) {
-          // A link exists or is being set up: the newcomer is cut off.
-          incoming->cancel();
+          // A link exists or is being set up: the newcomer is told and cut off.
+          turnAway(std::move(incoming));
           return;
+        }
+        // Listed only while free.
+        if (listener_) {
+          withdrawn_ = true;
+          listener_->setAdvertised(false);
         }
         attach(std::move(incoming), "host");
       });
   listener_ = std::move(listener);
+}
+
+void LAN::turnAway(std::shared_ptr<lan::Connection> incoming) {
+  if (turnedAway_.size() >= turnedAwayMax) {
+    incoming->cancel();
+    return;
+  }
+  lan::Connection* raw = incoming.get();
+  turnedAway_.push_back(std::move(incoming));
+  std::weak_ptr<char> alive = alive_;
+  raw->start([this, alive, raw](lan::State state, const std::string&) {
+    if (!alive.lock()) return;
+    auto found = std::find_if(turnedAway_.begin(), turnedAway_.end(),
+                              [raw](const auto& connection) { return connection.get() == raw; });
+    if (found == turnedAway_.end()) return;
+    if (state == lan::State::ready) {
+      // Written at once on a ready connection; closing then lets it go out.
+      (*found)->send(std::string(busyFrame));
+      (*found)->cancel();
+    } else if (state == lan::State::failed || state == lan::State::cancelled) {
+      turnedAway_.erase(found);
+    }
+  });
 }
 
 void LAN::browse() {
@@ -144,6 +174,10 @@ void LAN::leave() {
     browser_->cancel();
     browser_.reset();
   }
+  for (auto& connection : turnedAway_) connection->cancel();
+  turnedAway_.clear();
+  withdrawn_ = false;
+  readvertised_ = false;
   resetLink();
 }
 
@@ -202,6 +236,12 @@ void LAN::closed() {
   auto released = std::move(conn_);
   conn_.reset();
   resetLink();
+  if (listener_ && withdrawn_) {
+    // Free again: listed again.
+    withdrawn_ = false;
+    readvertised_ = true;
+    listener_->setAdvertised(true);
+  }
   sendEvent(json{{"ev", "closed"}});
 }
 

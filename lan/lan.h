@@ -43,6 +43,13 @@ class LAN {
   // How long one pass of the main loop may spend handing out frames, in
   // microseconds; the frame being handed out when it runs out is finished.
   static constexpr std::int64_t passBudgetMicros = 4000;
+  // What a host with a guest (or one being set up) writes to anyone else who
+  // connects, before it closes that connection: a frame of its own that the
+  // other page reads as a message, so that it can say the host is busy.
+  static constexpr std::string_view busyFrame = "{\"t\":\"busy\"}\n";
+  // How many such connections may be on their way out at once; more are
+  // closed without a word.
+  static constexpr std::size_t turnedAwayMax = 8;
 
   // The real platform: an Avahi client on the GLib default main context
   // (avahi-glib) and GIO sockets. Defined in the tembrix_lan library.
@@ -54,7 +61,10 @@ class LAN {
   LAN& operator=(const LAN&) = delete;
 
   // Becomes the host: drops any link, browser and listener, then listens on
-  // a port the system picks and advertises it ("hosting" once it runs).
+  // a port the system picks and advertises it ("hosting" once it runs). The
+  // advertisement is withdrawn while a guest is linked (or being linked)
+  // and published again once the link ends; a newcomer meanwhile gets
+  // busyFrame and is closed.
   void host();
   // Starts (or restarts) looking for hosts ("peers" at every change).
   void browse();
@@ -78,6 +88,7 @@ class LAN {
 
  private:
   void attach(std::shared_ptr<lan::Connection> connection, const std::string& role);
+  void turnAway(std::shared_ptr<lan::Connection> incoming);
   void closed();
   // Drops the link's receiving state: buffer, pending read, pending work.
   void resetLink();
@@ -101,6 +112,9 @@ class LAN {
   std::unique_ptr<lan::Listener> listener_;
   std::unique_ptr<lan::Browser> browser_;
   std::shared_ptr<lan::Connection> conn_;
+  std::vector<std::shared_ptr<lan::Connection>> turnedAway_;  // told busyFrame, on their way out
+  bool withdrawn_ = false;     // the listener's advertisement is withdrawn for the current link
+  bool readvertised_ = false;  // the listener's next "ready" is its return after a link: not told again
   // Counts attached connections; a connection's handlers carry its number,
   // so notices of a connection that has been replaced or dropped are ignored.
   std::uint64_t link_ = 0;

@@ -64,6 +64,10 @@ class Listener {
   // runs and `failed` with a text when it fails; `incoming` hears every new
   // connection, not yet started.
   virtual void start(StateHandler state, ConnectionHandler incoming) = 0;
+  // Withdraws the advertisement (false) or publishes it again (true, as it
+  // starts); listening goes on either way. `state` hears `ready` again once
+  // the advertisement is back.
+  virtual void setAdvertised(bool advertised) = 0;
   virtual void cancel() = 0;
 };
 

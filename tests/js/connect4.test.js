@@ -141,6 +141,52 @@ test('LAN messages: built as objects, read defensively', () => {
   assert.strictEqual(C.net.read([1, 2]), null);
   assert.strictEqual(C.net.read('move'), null);
   assert.strictEqual(C.net.read({ t: 'nope' }), null);
-  assert.deepStrictEqual(plain(C.net.read({ t: 'hello', name: 42 })), { t: 'hello', name: '' });
   assert.deepStrictEqual(plain(C.net.read({ t: 'start', first: 2, round: 1 })), { t: 'start', first: 2, round: 1 });
+  assert.deepStrictEqual(plain(C.net.read({ t: 'busy' })), { t: 'busy' });
+});
+
+test('LAN hello: carries the name and this page\'s version; what a peer says is read as sent or as version 1', () => {
+  assert.deepStrictEqual(plain(C.net.hello('Ayşe')), { t: 'hello', v: C.net.VERSION, name: 'Ayşe' });
+  assert.ok(C.net.VERSION > 1, 'the first pages always said 1, whatever they were');
+  assert.strictEqual(C.net.hello('x'.repeat(100)).name.length, 40);
+  const cases = [
+    [{ t: 'hello', v: C.net.VERSION, name: 'Ayşe' }, { t: 'hello', v: C.net.VERSION, name: 'Ayşe', token: '' }],
+    [{ t: 'hello', v: 1, name: '' }, { t: 'hello', v: 1, name: '', token: '' }],  // what the first pages sent
+    [{ t: 'hello', name: 42 }, { t: 'hello', v: 1, name: '', token: '' }],
+    [{ t: 'hello', v: 3.5, name: 'a' }, { t: 'hello', v: 1, name: 'a', token: '' }],
+    [{ t: 'hello', v: '2', name: 'a' }, { t: 'hello', v: 1, name: 'a', token: '' }],
+    [{ t: 'hello', v: 7, name: 'y'.repeat(80) }, { t: 'hello', v: 7, name: 'y'.repeat(40), token: '' }],
+    [{ t: 'hello', v: 2, name: 'a', token: '0123abcd' }, { t: 'hello', v: 2, name: 'a', token: '0123abcd' }],
+    [{ t: 'hello', v: 2, name: 'a', token: 'no token!' }, { t: 'hello', v: 2, name: 'a', token: '' }],
+  ];
+  for (const [sent, read] of cases) assert.deepStrictEqual(plain(C.net.read(sent)), read, JSON.stringify(sent));
+  // The frame on the wire keeps the fields the first pages read.
+  assert.deepStrictEqual(Object.keys(C.net.hello('a')).sort(), ['name', 't', 'v']);
+  assert.strictEqual(C.net.hello('a', 0, '0123abcd').token, '0123abcd');
+});
+
+test('LAN game: the host\'s game goes over exactly as it was; a board that cannot be is refused', () => {
+  const s = play([3, 3, 4, 4, 0]);
+  const sent = JSON.parse(JSON.stringify(C.net.game('0123abcdef', s, 3, [2, 1])));
+  const got = C.net.read(sent);
+  assert.deepStrictEqual(plain(got.state), plain(s));
+  assert.deepStrictEqual([got.token, got.round, plain(got.score)], ['0123abcdef', 3, [2, 1]]);
+  // A finished game stays finished, with its line.
+  const won = play([0, 1, 0, 1, 0, 1, 0]);
+  const back = C.net.read(JSON.parse(JSON.stringify(C.net.game('0123abcdef', won, 1, [0, 0])))).state;
+  assert.deepStrictEqual([back.winner, plain(back.line)], [1, plain(won.line)]);
+  const board = (changes) => { const b = s.board.slice(); Object.assign(b, changes); return b; };
+  const bad = [
+    { board: s.board.slice(0, 41) },
+    { board: board({ 0: 1 }) },  // floats
+    { board: board({ 41: 3 }) },
+    { board: board({ 40: 1, 41: 1, 39: 1 }) },  // red three ahead
+    { turn: 3 },
+    { token: 'short' },
+    { token: 42 },
+  ];
+  for (const change of bad) assert.strictEqual(C.net.read({ ...sent, ...change }), null, JSON.stringify(change));
+  assert.deepStrictEqual(plain(C.net.read({ ...sent, round: -2, score: ['x', 4] })).score, [0, 4]);
+  assert.strictEqual(C.net.read({ ...sent, round: -2 }).round, 1);
+  assert.deepStrictEqual(plain(C.net.read(C.net.bye())), { t: 'bye' });
 });

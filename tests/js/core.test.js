@@ -127,6 +127,30 @@ test('lobby: events drive the state; byte-char names are decoded', () => {
   assert.doesNotThrow(() => L.reduce(g, { ev: 'peers', list: 'x' }));
 });
 
+test('lobby: the player\'s name is what they typed, else the computer\'s name from the last hosting', () => {
+  const L = T.lobby;
+  let s = L.reduce(L.intent(L.create(), 'host'), { ev: 'hosting', name: 'Studio #7' });
+  s = L.intent(s, 'leave');
+  assert.deepStrictEqual([s.myName, s.known], ['', 'Studio #7'], 'known after leaving');
+  const cases = [
+    ['Ayşe', 'Studio #7', 'Ayşe'],
+    ['  Ayşe   Yılmaz ', '', 'Ayşe Yılmaz'],
+    ['', 'Studio #7', 'Studio'],
+    ['   ', 'Mac #42', 'Mac'],
+    [undefined, 'Room #5 #12', 'Room #5'],
+    ['', '', ''],
+    [42, undefined, ''],
+    ['x'.repeat(60), '', 'x'.repeat(39) + '\u2026'],
+  ];
+  for (const [typed, known, name] of cases) assert.strictEqual(L.playerName(typed, known), name, JSON.stringify([typed, known]));
+});
+
+test('record: the typed LAN name is kept with the prefs', () => {
+  assert.strictEqual(T.record.normalize({ prefs: { lanName: 'Ayşe' } }).prefs.lanName, 'Ayşe');
+  assert.strictEqual(T.record.normalize({ prefs: { lanName: 7 } }).prefs.lanName, undefined);
+  assert.strictEqual(T.record.normalize({ prefs: { lanName: '' } }).prefs.lanName, undefined);
+});
+
 test('languages: Turkish for tr*, English otherwise; every key in both', () => {
   assert.strictEqual(T.i18n.pick('tr-TR'), 'tr');
   assert.strictEqual(T.i18n.pick('tr'), 'tr');

@@ -56,7 +56,10 @@
       'sym.0': 'Heart', 'sym.1': 'Star', 'sym.2': 'Circle', 'sym.3': 'Square', 'sym.4': 'Triangle',
       'sym.5': 'Diamond', 'sym.6': 'Moon', 'sym.7': 'Hexagon', 'sym.8': 'Cross', 'sym.9': 'Lightning',
       'sym.10': 'Ring', 'sym.11': 'Drop', 'sym.12': 'Pentagon', 'sym.13': 'Arrow', 'sym.14': 'Cloud',
-      'sym.15': 'Flag', 'sym.16': 'Leaf', 'sym.17': 'Hourglass'
+      'sym.15': 'Flag', 'sym.16': 'Leaf', 'sym.17': 'Hourglass',
+      lanYourName: 'Your name', lanBusy: '{0} is already playing with someone else.',
+      lanLost: 'Connection lost \u2014 waiting for {0} to come back', lanBack: '{0} is back',
+      lanVersion: 'The other player has a different version of Tembrix: the two apps must be updated to play together.'
     },
     tr: {
       appName: 'Tembrix',
@@ -110,7 +113,10 @@
       'sym.0': 'Kalp', 'sym.1': 'Yıldız', 'sym.2': 'Daire', 'sym.3': 'Kare', 'sym.4': 'Üçgen',
       'sym.5': 'Baklava', 'sym.6': 'Ay', 'sym.7': 'Altıgen', 'sym.8': 'Artı', 'sym.9': 'Şimşek',
       'sym.10': 'Halka', 'sym.11': 'Damla', 'sym.12': 'Beşgen', 'sym.13': 'Ok', 'sym.14': 'Bulut',
-      'sym.15': 'Bayrak', 'sym.16': 'Yaprak', 'sym.17': 'Kum saati'
+      'sym.15': 'Bayrak', 'sym.16': 'Yaprak', 'sym.17': 'Kum saati',
+      lanYourName: 'Adın', lanBusy: '{0} şu anda başka biriyle oynuyor.',
+      lanLost: 'Bağlantı koptu \u2014 {0} adlı oyuncunun dönmesi bekleniyor', lanBack: '{0} geri döndü',
+      lanVersion: 'Diğer oyuncuda Tembrix\'in başka bir sürümü var: birlikte oynamak için iki uygulama da güncellenmeli.'
     }
   };
 

@@ -1,17 +1,18 @@
 // LAN lobby state, driven by the native side's LAN events. No DOM.
-// State: { phase: idle | hosting | browsing | connected, myName, peers, role, peer, errors }.
+// State: { phase: idle | hosting | browsing | connected, myName, known, peers, role, peer, errors }.
+// known: the computer's name as the last "hosting" gave it, kept after leaving.
 (function (root) {
   'use strict';
   var T = root.Tembrix = root.Tembrix || {};
   var MAX_ERRORS = 4;
 
   function create() {
-    return { phase: 'idle', myName: '', peers: [], role: '', peer: '', joining: '', errors: [] };
+    return { phase: 'idle', myName: '', known: '', peers: [], role: '', peer: '', joining: '', errors: [] };
   }
 
   function clone(s) {
     return {
-      phase: s.phase, myName: s.myName, peers: s.peers.slice(), role: s.role, peer: s.peer,
+      phase: s.phase, myName: s.myName, known: s.known, peers: s.peers.slice(), role: s.role, peer: s.peer,
       joining: s.joining, errors: s.errors.slice()
     };
   }
@@ -35,6 +36,7 @@
       case 'hosting':
         s.phase = s.phase === 'connected' ? s.phase : 'hosting';
         s.myName = typeof ev.name === 'string' ? T.text.clip(ev.name, 64) : '';
+        if (s.myName) s.known = s.myName;
         break;
       case 'peers':
         s.peers = Array.isArray(ev.list)
@@ -64,5 +66,15 @@
     return s;
   }
 
-  T.lobby = { create: create, reduce: reduce, intent: intent };
+  var NAME_MAX = 40;
+
+  // The name a player goes by in the hello: what they typed in the lobby, else the computer's
+  // name from "hosting" without the " #NN" that tells instances apart; '' when neither is known.
+  function playerName(typed, known) {
+    var name = typeof typed === 'string' ? typed.replace(/\s+/g, ' ').trim() : '';
+    if (!name && typeof known === 'string') name = known.replace(/ #\d+$/, '').trim();
+    return T.text.clip(name, NAME_MAX);
+  }
+
+  T.lobby = { create: create, reduce: reduce, intent: intent, playerName: playerName, NAME_MAX: NAME_MAX };
 })(typeof window !== 'undefined' ? window : globalThis);

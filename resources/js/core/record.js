@@ -52,6 +52,7 @@
     Object.keys(prefs).forEach(function (k) {
       if (/^[a-z0-9]+-[a-z0-9-]{1,24}$/.test(k) && typeof prefs[k] === 'string' && KEY_RE.test(prefs[k])) r.prefs[k] = prefs[k];
     });
+    if (typeof prefs.lanName === 'string' && prefs.lanName) r.prefs.lanName = prefs.lanName.slice(0, 40);
     return r;
   }
 

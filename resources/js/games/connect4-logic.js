@@ -209,7 +209,54 @@
   }
 
   // ---- LAN messages (the "data" of "send"; always objects) ----
-  function netHello(name, version) { return { t: 'hello', v: version || 1, name: String(name || '') }; }
+  // The page's protocol version, in every hello; pages of another version do not play together.
+  // 1: the first pages, whose hello always said 1. 2: hello carries the player's name and, from a
+  // guest coming back, the game's token; "busy", "game" and "bye".
+  var NET_VERSION = 2;
+  var NAME_MAX = 40;
+
+  function netHello(name, version, token) {
+    var m = { t: 'hello', v: version || NET_VERSION, name: String(name || '').slice(0, NAME_MAX) };
+    if (token) m.token = String(token);
+    return m;
+  }
+  // The host's answer to its guest's hello: the game to play, fresh or as it was before a drop, and
+  // the token that names it. score: wins of [red (host), yellow (guest)].
+  function netGame(token, s, round, score) {
+    return {
+      t: 'game', token: String(token), board: s.board.slice(), turn: s.turn, last: s.last, round: round | 0,
+      score: [score[0] | 0, score[1] | 0]
+    };
+  }
+  // Said before leaving on purpose, so that the other side does not wait for a return.
+  function netBye() { return { t: 'bye' }; }
+  var TOKEN_RE = /^[0-9a-f]{8,64}$/;
+
+  // A board as a game message gives it, checked: 42 cells of 0, 1 or 2 with the pieces of both
+  // colours taking turns (red never more than one ahead, yellow never ahead unless yellow began);
+  // the state it is in, wins included. null when it cannot be a game.
+  function stateFrom(board, turn, last) {
+    if (!Array.isArray(board) || board.length !== ROWS * COLS || (turn !== 1 && turn !== 2)) return null;
+    var s = create(turn), counts = [0, 0, 0];
+    for (var i = 0; i < board.length; i++) {
+      var v = board[i];
+      if (v !== 0 && v !== 1 && v !== 2) return null;
+      // nothing floats: a piece stands on the bottom row or on another piece
+      if (v && i + COLS < board.length && !board[i + COLS]) return null;
+      s.board[i] = v;
+      counts[v]++;
+    }
+    if (Math.abs(counts[1] - counts[2]) > 1) return null;
+    s.moves = counts[1] + counts[2];
+    if (typeof last === 'number' && last >= 0 && last < s.board.length && s.board[last]) s.last = last;
+    var l = winLine(s.board);
+    if (l) {
+      s.winner = s.board[l[0]];
+      s.turn = s.winner;
+      s.line = l.slice();
+    } else if (s.moves === ROWS * COLS) s.draw = true;
+    return s;
+  }
   function netStart(first, round) { return { t: 'start', first: first === 2 ? 2 : 1, round: round | 0 }; }
   function netMove(col, n) { return { t: 'move', col: col, n: n }; }
   function netAgain() { return { t: 'again' }; }
@@ -218,7 +265,24 @@
   function netRead(d) {
     if (!d || typeof d !== 'object' || Array.isArray(d)) return null;
     switch (d.t) {
-      case 'hello': return { t: 'hello', name: typeof d.name === 'string' ? d.name.slice(0, 64) : '' };
+      case 'hello':
+        return {
+          t: 'hello', v: typeof d.v === 'number' && Math.floor(d.v) === d.v && d.v > 0 ? d.v : 1,
+          name: typeof d.name === 'string' ? d.name.slice(0, NAME_MAX) : '',
+          token: typeof d.token === 'string' && TOKEN_RE.test(d.token) ? d.token : ''
+        };
+      // Written by a host's native side to one who connects while it has a guest, before it closes.
+      case 'busy': return { t: 'busy' };
+      case 'bye': return { t: 'bye' };
+      case 'game': {
+        var s = stateFrom(d.board, d.turn, d.last);
+        if (!s || typeof d.token !== 'string' || !TOKEN_RE.test(d.token)) return null;
+        var score = Array.isArray(d.score) ? d.score : [];
+        return {
+          t: 'game', token: d.token, state: s, round: typeof d.round === 'number' && d.round >= 1 ? d.round | 0 : 1,
+          score: [0, 1].map(function (k) { return typeof score[k] === 'number' && score[k] >= 0 ? score[k] | 0 : 0; })
+        };
+      }
       case 'start': return { t: 'start', first: d.first === 2 ? 2 : 1, round: typeof d.round === 'number' ? d.round | 0 : 0 };
       case 'move':
         if (typeof d.col !== 'number' || d.col < 0 || d.col >= COLS || Math.floor(d.col) !== d.col) return null;
@@ -232,6 +296,9 @@
     ROWS: ROWS, COLS: COLS, LINES: LINES, create: create, drop: drop, legal: legal, dropRow: dropRow,
     winLine: winLine, aiMove: aiMove, evaluate: evaluate, winningCols: winningCols, bestMove: bestMove,
     LEVELS: LEVELS, levelMove: levelMove,
-    net: { hello: netHello, start: netStart, move: netMove, again: netAgain, read: netRead }
+    net: {
+      VERSION: NET_VERSION, hello: netHello, start: netStart, move: netMove, again: netAgain, game: netGame, bye: netBye,
+      read: netRead, stateFrom: stateFrom
+    }
   };
 })(typeof window !== 'undefined' ? window : globalThis);

@@ -97,10 +97,14 @@ class Apps:
     """The report server and the app instances; a context manager that ends
     them all."""
 
-    def __init__(self, template_path):
+    def __init__(self, template_path, beside=None, template=None):
+        """template: the template's text instead of a path; beside: a folder
+        whose contents each instance's page gets beside it (the shipped page's
+        scripts and styles)."""
         self.reports = Reports()
         self.commands = {}  # role -> queue of command texts
-        self.template = open(template_path, encoding="utf-8").read()
+        self.template = template if template is not None else open(template_path, encoding="utf-8").read()
+        self.beside = beside
         self.work = tempfile.mkdtemp(prefix="tembrix-lan-e2e-")
         self.processes = {}
         apps = self
@@ -142,7 +146,9 @@ class Apps:
     def launch(self, role, hostname, **names):
         folder = os.path.join(self.work, role)
         resources = os.path.join(folder, "resources")
-        os.makedirs(resources)
+        if self.beside:
+            shutil.copytree(self.beside, resources)
+        os.makedirs(resources, exist_ok=True)
         page = self.template.replace("__PORT__", str(self.port)).replace("__ROLE__", role)
         for name, value in names.items():
             page = page.replace(f"__{name}__", str(value))
@@ -180,6 +186,19 @@ class Apps:
         else:
             shutil.rmtree(self.work, ignore_errors=True)
         return False
+
+
+def shipped_page_template(driver_path):
+    """The shipped game.html with the test's driver script at the end of its
+    body; its content security policy lets the page reach the report server
+    on loopback and run the test's expressions (the only change)."""
+    source = os.path.join(os.environ.get("TEMBRIX_SOURCE_DIR", ""), "resources")
+    html = open(os.path.join(source, "game.html"), encoding="utf-8").read()
+    html = html.replace("default-src 'none';", "default-src 'none'; connect-src http://127.0.0.1:*;", 1)
+    html = html.replace("script-src 'self' 'unsafe-inline';", "script-src 'self' 'unsafe-inline' 'unsafe-eval';", 1)
+    driver = open(driver_path, encoding="utf-8").read()
+    assert "</body>" in html and "connect-src" in html and "unsafe-eval" in html
+    return source, html.replace("</body>", f"<script>\n{driver}\n</script>\n</body>", 1)
 
 
 def browse(resolve=False):

@@ -5,8 +5,9 @@ loopback TCP. Each page reports its LAN events to a small HTTP server here.
 
 Checks: the host advertises and avahi-browse sees it; the guest finds and
 joins it; values travel both ways unchanged (non-ASCII text and line feeds
-included); a third instance is cut off while the host hears nothing of it; a
-guest that dies gives the host "closed". Prints the page-to-page round trip
+included); a third instance does not see the host while it has a guest, and
+the host hears nothing of it; a guest that dies gives the host "closed", and
+the third then sees the host and joins it. Prints the page-to-page round trip
 and the sustained frame rate (no timed assertions).
 
 Needs DISPLAY, TEMBRIX_LAN_SERVICES (the test services) and the built app;
@@ -65,16 +66,21 @@ def run(apps):
     print(f"page-to-page frames: {BURST} in {seconds:.3f} s = {BURST / seconds:.0f} frames/s, none lost "
           f"(the sending page posted them in {posting:.3f} s = {BURST / posting:.0f} sends/s)")
 
-    # A third instance is cut off; the host hears nothing of it.
+    # A third instance does not see the linked host; the host hears nothing.
     host_heard = len(reports.events("host"))
     launch("third", "Charlie")
-    event("third", lambda e: e["ev"] == "closed", "closed (cut off)")
-    reports.drain(0.5)
+    reports.drain(5)
+    third = reports.events("third")
+    assert not [e for e in third if e["ev"] == "peers" and name in e["list"]], third
+    assert not [e for e in third if e["ev"] in ("connected", "closed")], third
     assert len(reports.events("host")) == host_heard, reports.events("host")[host_heard:]
 
-    # The guest dies: the host hears "closed".
+    # The guest dies: the host hears "closed", is listed again and the third
+    # joins it.
     stop("guest")
     event("host", lambda e: e["ev"] == "closed", "closed after the guest died")
+    event("third", lambda e: e == {"ev": "connected", "role": "guest"}, "the third connected")
+    event("host", lambda e: e == {"ev": "connected", "role": "host"}, "the host connected again")
     print("ok")
     return 0
 

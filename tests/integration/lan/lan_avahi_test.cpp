@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,50 @@ class LanAvahiTest : public ::testing::Test {
   }
 };
 
+// The IPv4 port that avahi-browse resolves the service `name` to, or 0.
+int resolvedPort(const std::string& name) {
+  const std::string lines = run({"avahi-browse", "--terminate", "--parsable", "--resolve", "--no-db-lookup",
+                                 "_tembrix._tcp"});
+  std::size_t at = 0;
+  while (at < lines.size()) {
+    std::size_t end = lines.find('\n', at);
+    if (end == std::string::npos) end = lines.size();
+    std::vector<std::string> fields;
+    std::size_t from = at;
+    for (std::size_t semi; (semi = lines.find(';', from)) < end; from = semi + 1) {
+      fields.push_back(lines.substr(from, semi - from));
+    }
+    fields.push_back(lines.substr(from, end - from));
+    if (fields.size() > 8 && fields[0] == "=" && fields[2] == "IPv4" && fields[3] == name) {
+      return std::stoi(fields[8]);
+    }
+    at = end + 1;
+  }
+  return 0;
+}
+
+// Everything a plain TCP client gets from 127.0.0.1:port until the other end
+// closes (the main loop runs meanwhile); nullopt when that takes too long.
+std::optional<std::string> readAll(int port) {
+  auto client = adopt(g_socket_client_new());
+  auto connection = adopt(g_socket_client_connect_to_host(client.get(), "127.0.0.1", static_cast<guint16>(port),
+                                                          nullptr, nullptr));
+  if (!connection) return std::nullopt;
+  GSocket* socket = g_socket_connection_get_socket(connection.get());
+  g_socket_set_blocking(socket, FALSE);
+  std::string got;
+  bool ended = false;
+  runUntil([&] {
+    char buffer[256];
+    const gssize n = g_socket_receive(socket, buffer, sizeof buffer, nullptr, nullptr);
+    if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0) ended = true;
+    return ended;
+  });
+  if (!ended) return std::nullopt;
+  return got;
+}
+
 TEST_F(LanAvahiTest, TwoInstancesHostJoinExchangeBothWaysAndAThirdIsRefused) {
   Peer host("Alpha", 101), guest("Bravo", 202), third("Charlie", 303);
   host.lan.host();
@@ -79,6 +124,10 @@ TEST_F(LanAvahiTest, TwoInstancesHostJoinExchangeBothWaysAndAThirdIsRefused) {
   // avahi-browse sees the advertised service.
   const std::string browsed = run({"avahi-browse", "--terminate", "--parsable", "--no-db-lookup", "_tembrix._tcp"});
   EXPECT_NE(browsed.find("Alpha\\032\\0351;_tembrix._tcp;local"), std::string::npos) << browsed;
+  const int port = resolvedPort("Alpha\\032\\0351");
+  ASSERT_NE(port, 0);
+  third.lan.browse();
+  ASSERT_TRUE(runUntil([&] { return third.sees("Alpha #1"); })) << json(third.events).dump();
 
   guest.lan.browse();
   ASSERT_TRUE(runUntil([&] { return guest.sees("Alpha #1"); })) << json(guest.events).dump();
@@ -96,13 +145,12 @@ TEST_F(LanAvahiTest, TwoInstancesHostJoinExchangeBothWaysAndAThirdIsRefused) {
                                              {{"ev", "msg"}, {"data", {{"move", "e4"}, {"tr", "şğü"}}}}}));
   EXPECT_TRUE(guest.heard({{"ev", "msg"}, {"data", json::array({"e5", {{"text", "a\nb"}}})}}));
 
-  // A third instance finds the host busy: its connection is cut off at once
-  // and the host hears nothing of it.
+  // While linked, the host is no longer listed; one who comes in anyway
+  // (here on the port it had before) is told it is busy and closed, and the
+  // host hears nothing of it.
+  ASSERT_TRUE(runUntil([&] { return !third.sees("Alpha #1"); })) << json(third.events).dump();
   const std::size_t hostHeard = host.events.size();
-  third.lan.browse();
-  ASSERT_TRUE(runUntil([&] { return third.sees("Alpha #1"); }));
-  third.lan.join("Alpha #1");
-  ASSERT_TRUE(runUntil([&] { return third.heardEv("closed"); })) << json(third.events).dump();
+  EXPECT_EQ(readAll(port), std::optional<std::string>("{\"t\":\"busy\"}\n"));
   runFor(std::chrono::milliseconds(200));
   EXPECT_EQ(host.events.size(), hostHeard);
   // The link still works.
@@ -116,7 +164,10 @@ TEST_F(LanAvahiTest, TwoInstancesHostJoinExchangeBothWaysAndAThirdIsRefused) {
   runFor(std::chrono::milliseconds(200));
   EXPECT_EQ(guest.events.size(), guestHeard);
 
-  // The host takes the next guest once the link has ended.
+  // The host is listed again and takes the next guest, without a second
+  // "hosting".
+  ASSERT_TRUE(runUntil([&] { return third.sees("Alpha #1"); })) << json(third.events).dump();
+  EXPECT_EQ(host.events.back(), (json{{"ev", "closed"}}));
   third.lan.join("Alpha #1");
   ASSERT_TRUE(runUntil([&] { return third.events.back() == json{{"ev", "connected"}, {"role", "guest"}}; }));
   ASSERT_TRUE(runUntil([&] { return host.events.back() == json{{"ev", "connected"}, {"role", "host"}}; }));

@@ -52,6 +52,7 @@ struct FakeListener : Listener {
   std::string type;
   StateHandler state;
   ConnectionHandler incoming;
+  std::vector<bool> advertised;  // every setAdvertised, in order
   bool cancelled = false;
   bool* alive = nullptr;
 
@@ -62,6 +63,7 @@ struct FakeListener : Listener {
     state = std::move(s);
     incoming = std::move(i);
   }
+  void setAdvertised(bool a) override { advertised.push_back(a); }
   void cancel() override { cancelled = true; }
   std::shared_ptr<FakeConnection> connect() {
     auto connection = std::make_shared<FakeConnection>();

@@ -92,25 +92,97 @@ TEST_F(LanTest, HostTwiceDropsListenerLinkAndBrowserSilently) {
   EXPECT_EQ(events, (std::vector<json>{{{"ev", "hosting"}, {"name", "Studio #7"}}}));
 }
 
-TEST_F(LanTest, ThirdPeerIsCutOffWithoutAWord) {
+TEST_F(LanTest, AThirdPeerIsToldTheHostIsBusyAndClosedAndTheHostHearsNothing) {
   auto first = linkAsHost();
   auto third = platform->listener->connect();
+  EXPECT_TRUE(third->started);
+  EXPECT_FALSE(third->cancelled);
+  third->fire(State::ready);
+  EXPECT_EQ(third->sent, (std::vector<std::string>{"{\"t\":\"busy\"}\n"}));
   EXPECT_TRUE(third->cancelled);
-  EXPECT_FALSE(third->started);
+  third->fire(State::cancelled);
   EXPECT_TRUE(events.empty());
-  // While the first link is only being set up, a newcomer is cut off too.
+  EXPECT_FALSE(first->cancelled);
+  lan.send(json{{"still", 1}});
+  EXPECT_EQ(first->sent.size(), 1u);
+  EXPECT_EQ(third->sent.size(), 1u);
+
+  // While the first link is only being set up, a newcomer is turned away too.
   lan.leave();
   lan.host();
   auto pending = platform->listener->connect();
   auto early = platform->listener->connect();
   EXPECT_TRUE(pending->started);
-  EXPECT_TRUE(early->cancelled);
+  early->fire(State::failed, "Connection reset by peer");  // gone before it was told
+  EXPECT_TRUE(early->sent.empty());
+  EXPECT_TRUE(events.empty());
   // Once the link has ended the listener takes the next guest.
   pending->fire(State::ready);
   pending->deliver("", true);
   auto next = platform->listener->connect();
   EXPECT_TRUE(next->started);
   EXPECT_FALSE(next->cancelled);
+  next->fire(State::ready);
+  EXPECT_TRUE(next->sent.empty());
+}
+
+TEST_F(LanTest, AFloodOfNewcomersIsCutOffBeyondTheFewBeingTold) {
+  linkAsHost();
+  std::vector<std::shared_ptr<FakeConnection>> newcomers;
+  for (std::size_t i = 0; i < LAN::turnedAwayMax + 2; ++i) newcomers.push_back(platform->listener->connect());
+  for (std::size_t i = 0; i < newcomers.size(); ++i) {
+    EXPECT_EQ(newcomers[i]->started, i < LAN::turnedAwayMax) << i;
+    EXPECT_EQ(newcomers[i]->cancelled, i >= LAN::turnedAwayMax) << i;
+  }
+  // One told and gone makes room for the next.
+  newcomers[0]->fire(State::ready);
+  newcomers[0]->fire(State::cancelled);
+  EXPECT_TRUE(platform->listener->connect()->started);
+  // Leaving drops those still being told, silently.
+  lan.leave();
+  EXPECT_TRUE(newcomers[1]->cancelled);
+  newcomers[1]->fire(State::ready);
+  EXPECT_TRUE(newcomers[1]->sent.empty());
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(LanTest, TheHostIsListedOnlyWhileNoGuestIsLinked) {
+  lan.host();
+  auto* listener = platform->listener;
+  listener->state(State::ready, {});
+  EXPECT_TRUE(listener->advertised.empty());
+  // Withdrawn as soon as a guest comes in, before its link is ready.
+  auto guest = listener->connect();
+  EXPECT_EQ(listener->advertised, (std::vector<bool>{false}));
+  // A newcomer turned away changes nothing.
+  listener->connect()->fire(State::ready);
+  EXPECT_EQ(listener->advertised, (std::vector<bool>{false}));
+  guest->fire(State::ready);
+  guest->deliver("", true);
+  EXPECT_EQ(listener->advertised, (std::vector<bool>{false, true}));
+  // Its return is not a new "hosting" for the page.
+  listener->state(State::ready, {});
+  EXPECT_EQ(events, (std::vector<json>{{{"ev", "hosting"}, {"name", "Studio #7"}},
+                                       {{"ev", "connected"}, {"role", "host"}},
+                                       closedEvent}));
+  // A guest whose link fails before it is ready frees the host too.
+  auto failing = listener->connect();
+  failing->fire(State::failed, "Connection reset by peer");
+  EXPECT_EQ(listener->advertised, (std::vector<bool>{false, true, false, true}));
+  // A later return of the daemon is told again.
+  listener->state(State::ready, {});
+  listener->state(State::ready, {});
+  EXPECT_EQ(events.back(), (json{{"ev", "hosting"}, {"name", "Studio #7"}}));
+  // Linked as a guest elsewhere while hosting: the listing stays as it is.
+  events.clear();
+  lan.browse();
+  platform->browser->report({"Peer #1"});
+  lan.join("Peer #1");
+  platform->connections.back()->fire(State::ready);
+  platform->connections.back()->deliver("", true);
+  EXPECT_EQ(listener->advertised.size(), 4u);
+  listener->state(State::ready, {});
+  EXPECT_EQ(events.back(), (json{{"ev", "hosting"}, {"name", "Studio #7"}}));
 }
 
 TEST_F(LanTest, PeersLeaveOutMyNameAndComeAtEveryChange) {
