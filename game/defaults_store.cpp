@@ -121,6 +121,12 @@ void DefaultsStore::save() {
 
 bool DefaultsStore::flush() { return writer_->flush() && !unreadable_; }
 
+bool DefaultsStore::finalFlush() {
+  // Settings that could not be read were never written; the log said so at start.
+  if (unreadable_) return false;
+  return writer_->finalFlush();
+}
+
 std::string DefaultsStore::lastError() const {
   std::string error = writer_->lastError();
   return error.empty() ? loadError_ : error;
