@@ -3,7 +3,7 @@
 #include <syslog.h>
 
 #include "app/autostart.h"
-#include "app/language.h"
+#include "common/language.h"
 #include "app/layer_surface.h"
 #include "app/present_window.h"
 #include "app/url_callback.h"

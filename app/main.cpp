@@ -16,7 +16,7 @@
 #include "app/app_delegate.h"
 #include "app/display_backend.h"
 #include "app/game_module.h"
-#include "app/language.h"
+#include "common/language.h"
 #include "app/start_arguments.h"
 #include "app/wayland_globals.h"
 #include "common/memory_environment.h"

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "app/language.h"
+#include "common/language.h"
 #include "common/glib_ptr.h"
 
 namespace tembrix {

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/language.h"
+#include "common/language.h"
 #include "common/glib_ptr.h"
 #include "game/background_writer.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "app/language.h"
+#include "common/language.h"
 #include "game/best_record.h"
 #include "game/card_sink.h"
 #include "game/developer_tools.h"

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/language.h"
+#include "common/language.h"
 
 namespace tembrix {
 

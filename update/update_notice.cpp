@@ -4,7 +4,7 @@
 #include <gdk/gdkx.h>
 #endif
 
-#include "app/language.h"
+#include "common/language.h"
 
 namespace tembrix {
 namespace {

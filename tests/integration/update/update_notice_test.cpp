@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/language.h"
+#include "common/language.h"
 #include "common/glib_ptr.h"
 #include "tests/support/main_loop.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/language.h"
+#include "common/language.h"
 #include "common/glib_ptr.h"
 #include "game/appearance.h"
 #include "game/card_sink.h"
