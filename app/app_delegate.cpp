@@ -3,7 +3,7 @@
 #include <syslog.h>
 
 #include "app/autostart.h"
-#include "app/language.h"
+#include "common/language.h"
 #include "app/layer_surface.h"
 #include "app/present_window.h"
 #include "app/url_callback.h"
@@ -27,8 +27,6 @@ constexpr const char* kWindowModeOff = "window.__setWindowMode && window.__setWi
 // "attach" can take it back to the popup (not while the window is the app).
 constexpr const char* kCanAttach = "window.__canAttach = true";
 constexpr const char* kCannotAttach = "window.__canAttach = false";
-constexpr const char* kResetSnippet =
-    "try { localStorage.removeItem('tembrix-best'); } catch(e){} location.reload();";
 constexpr const char* kLaunchAtLoginConfigured = "launchAtLoginConfigured";
 // The start's update check runs once the page has loaded, or after this long
 // if it has not: the modules it loads on the main thread (TLS, proxy) would
@@ -310,15 +308,17 @@ void AppDelegate::detachToWindow() {
 void AppDelegate::refocusWhenActive(GtkWindow* window) {
   // The keyboard arrives after the page was focused: focus it anew then, or
   // the page sees no keys until it is clicked.
-  g_signal_connect(window, "notify::is-active", G_CALLBACK(+[](GtkWindow* active, GParamSpec*, gpointer self) {
-                     if (!gtk_window_is_active(active)) return;
-                     g_signal_handlers_disconnect_by_data(active, self);
-                     auto* delegate = static_cast<AppDelegate*>(self);
-                     if (gtk_widget_get_toplevel(delegate->page().widget()) != GTK_WIDGET(active)) return;
-                     gtk_window_set_focus(active, nullptr);
-                     delegate->page().focus();
-                   }),
-                   this);
+  g_signal_connect(window, "notify::is-active", G_CALLBACK(&AppDelegate::refocusOnceActive), this);
+}
+
+void AppDelegate::refocusOnceActive(GtkWindow* window, GParamSpec*, gpointer self) {
+  if (!gtk_window_is_active(window)) return;
+  // Only this handler goes: the window's others (its delete-event) stay.
+  g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(&AppDelegate::refocusOnceActive), self);
+  auto* delegate = static_cast<AppDelegate*>(self);
+  if (gtk_widget_get_toplevel(delegate->page().widget()) != GTK_WIDGET(window)) return;
+  gtk_window_set_focus(window, nullptr);
+  delegate->page().focus();
 }
 
 void AppDelegate::dropGameWindow() {
@@ -421,9 +421,10 @@ void AppDelegate::checkForUpdates(bool manual) {
 
 void AppDelegate::notify(const std::string& title, const std::string& text, bool offerDownload) {
   // Download is offered only while an address is known, and opens the one known when chosen.
-  if (showUpdateNotice(title, text, offerDownload && updateURL_) && updateURL_) {
-    openWithDefaultHandler(*updateURL_);
-  }
+  std::weak_ptr<bool> alive = alive_;
+  updateNotice_.show(title, text, offerDownload && updateURL_, [this, alive](bool download) {
+    if (!alive.expired() && download && updateURL_) openWithDefaultHandler(*updateURL_);
+  });
 }
 
 void AppDelegate::manualUpdateCheck() { checkForUpdates(true); }
@@ -438,8 +439,9 @@ void AppDelegate::toggleLaunchAtLogin() { setLaunchAtLogin(!launchAtLoginEnabled
 
 void AppDelegate::resetScores() {
   defaults_.remove(bestKey);
-  page().injectEmptyRecord();
-  page().evaluate(kResetSnippet);
+  page().resetRecord();
+  // The theme went with the record: the app follows the desktop again.
+  appearance_.apply(Appearance::System);
 }
 
 void AppDelegate::quit() { g_application_quit(G_APPLICATION(application_)); }

@@ -21,6 +21,7 @@
 #include "game/defaults_store.h"
 #include "game/game_page.h"
 #include "update/feed_fetcher.h"
+#include "update/update_notice.h"
 
 namespace tembrix {
 
@@ -66,6 +67,12 @@ class AppDelegate {
   ShellMode mode() const { return mode_ ? mode_->mode() : ShellMode::Deciding; }
   const std::optional<std::string>& updateVersion() const { return updateVersion_; }
   std::vector<MenuEntry> statusMenuEntries() const;
+  // Focuses the page anew once the window becomes active, where the keyboard
+  // reaches a new window only after the page was focused (a layer-shell popup
+  // hands it on late).
+  void refocusWhenActive(GtkWindow* window);
+  // The update notice on screen, or null.
+  GtkWidget* updateNoticeShown() const { return updateNotice_.shown(); }
 
  private:
   // The game page, built first when it is not yet.
@@ -87,7 +94,7 @@ class AppDelegate {
   void tellPageItIsInTheWindow();
   bool windowIsTheApp() const { return mode() == ShellMode::Windowed; }
   void dropGameWindow();
-  void refocusWhenActive(GtkWindow* window);
+  static void refocusOnceActive(GtkWindow* window, GParamSpec*, gpointer self);
   void handOverCallbackUrl(const std::string& url, const std::string& activationToken);
 
   // Fields in the order the shell builds them.
@@ -105,6 +112,8 @@ class AppDelegate {
   AppearanceSetter appearance_;
   MenuPopup menuPopup_;
   std::unique_ptr<FeedFetcher> updateFetcher_;
+  // The update notice on screen, if any: one at a time.
+  UpdateNotice updateNotice_;
   // The start's update check still to come, at the latest when this fires.
   SourceId startCheckTimer_;
   // Tray or window: decided from the session's trays.

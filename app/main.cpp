@@ -16,7 +16,7 @@
 #include "app/app_delegate.h"
 #include "app/display_backend.h"
 #include "app/game_module.h"
-#include "app/language.h"
+#include "common/language.h"
 #include "app/start_arguments.h"
 #include "app/wayland_globals.h"
 #include "common/memory_environment.h"
@@ -83,8 +83,9 @@ void onShutdown(GApplication*, gpointer) {
   // Hand a copied score card to a clipboard manager while the display is open.
   tembrix::storeClipboardForQuit();
   delegate.reset();
-  // The last settings the page sent reach the disk before the process ends.
-  if (defaults) defaults->flush();
+  // The last settings the page sent reach the disk before the process ends;
+  // the log hears when they cannot.
+  if (defaults) defaults->finalFlush();
   defaults.reset();
   gameViewModule.reset();
 }

@@ -1,6 +1,6 @@
 #include "app/status_menu.h"
 
-#include "app/language.h"
+#include "common/language.h"
 
 namespace tembrix {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include "common/language.h"
 #include "common/glib_ptr.h"
 
 namespace tembrix {
@@ -29,7 +30,19 @@ bool writeFileDurably(const std::filesystem::path& file, const std::string& cont
 
 }  // namespace
 
-BackgroundWriter::BackgroundWriter(std::filesystem::path file) : file_(std::move(file)) {}
+BackgroundWriter::Hooks BackgroundWriter::systemHooks() {
+  Hooks hooks;
+  hooks.write = &writeFileDurably;
+  hooks.pause = [](std::unique_lock<std::mutex>& lock, std::condition_variable& wake,
+                   std::chrono::milliseconds pause, const std::function<bool()>& interrupted) {
+    wake.wait_for(lock, pause, interrupted);
+  };
+  hooks.log = [](const std::string& line) { g_warning("%s", line.c_str()); };
+  return hooks;
+}
+
+BackgroundWriter::BackgroundWriter(std::filesystem::path file, Hooks hooks)
+    : file_(std::move(file)), hooks_(std::move(hooks)) {}
 
 BackgroundWriter::~BackgroundWriter() {
   {
@@ -51,13 +64,42 @@ void BackgroundWriter::write(std::string content) {
 
 bool BackgroundWriter::flush() {
   std::unique_lock lock(mutex_);
-  done_.wait(lock, [this] { return !waiting_ && !writing_; });
-  return !lastFailed_;
+  if (!waiting_ && !writing_) return !lastFailed_;
+  // Done when everything is written, or when a try that began after this call
+  // has failed.
+  const std::uint64_t begun = started_;
+  tryNow_ = true;
+  wake_.notify_one();
+  done_.wait(lock, [&] { return !writing_ && (!waiting_ || (finished_ > begun && lastFailed_)); });
+  return !waiting_ && !lastFailed_;
+}
+
+bool BackgroundWriter::finalFlush() {
+  if (flush()) return true;
+  hooks_.log(L("Tembrix kapanırken ayarlar " + file_.string() + " dosyasına kaydedilemedi: " + lastError(),
+               "Settings could not be saved to " + file_.string() + " before Tembrix ended: " + lastError()));
+  return false;
 }
 
 std::string BackgroundWriter::lastError() const {
   std::lock_guard lock(mutex_);
   return lastError_;
+}
+
+void BackgroundWriter::report(WriteRetry::Change change, const std::string& error) {
+  switch (change) {
+    case WriteRetry::Change::None: break;
+    case WriteRetry::Change::StartedFailing:
+      hooks_.log(L("Ayarlar " + file_.string() + " dosyasına yazılamıyor (" + error +
+                       "); Tembrix yazmayı ara ara yeniden deniyor.",
+                   "Settings cannot be written to " + file_.string() + " (" + error +
+                       "); Tembrix keeps trying now and then."));
+      break;
+    case WriteRetry::Change::WorksAgain:
+      hooks_.log(L("Ayarlar yeniden " + file_.string() + " dosyasına yazılabiliyor.",
+                   "Settings can be written to " + file_.string() + " again."));
+      break;
+  }
 }
 
 void BackgroundWriter::run() {
@@ -68,18 +110,33 @@ void BackgroundWriter::run() {
     std::string content = std::move(*waiting_);
     waiting_.reset();
     writing_ = true;
+    tryNow_ = false;
+    ++started_;
     lock.unlock();
 
     std::string error;
-    const bool written = writeFileDurably(file_, content, error);
-    // One line when writing starts to fail, not one for every later try.
-    if (!written && !lastFailed_) g_warning("settings could not be saved to %s: %s", file_.c_str(), error.c_str());
+    const bool written = hooks_.write(file_, content, error);
 
     lock.lock();
+    const WriteRetry::Next next = retry_.afterWrite(written);
     writing_ = false;
+    ++finished_;
     lastFailed_ = !written;
-    if (!written) lastError_ = std::move(error);
+    if (!written) lastError_ = error;
+    // Nothing newer came meanwhile: the content that failed is still the latest.
+    const bool newerCame = waiting_.has_value();
+    if (!written && !newerCame) waiting_ = std::move(content);
+    // Said before any flush returns, so that the log keeps the order of events.
+    report(next.change, error);
     done_.notify_all();
+
+    if (written) continue;
+    // At the end, the content that failed was its last try; newer content still gets one.
+    if (stopping_) {
+      if (newerCame) continue;
+      return;
+    }
+    hooks_.pause(lock, wake_, next.pause, [this] { return stopping_ || tryNow_; });
   }
 }
 

@@ -1,13 +1,10 @@
 #include "game/card_sink.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <ctime>
 #include <gtk/gtk.h>
 
 #include "common/glib_ptr.h"
+#include "game/card_file.h"
 
 namespace tembrix {
 namespace {
@@ -63,29 +60,15 @@ std::filesystem::path desktopFolder() {
   return g_get_home_dir();
 }
 
-bool writeCardFile(const std::filesystem::path& file, const Bytes& bytes) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  // A full disk may only show at close.
-  return ::close(fd) == 0 && ok;
-}
-
 std::optional<std::string> handleCard(const std::string& how, const Bytes& png,
                                       const std::string& name) {
   if (how == "copy") {
     if (!copyImageToClipboard(png)) return std::nullopt;
     return cardCopiedText();
   }
-  const auto file = desktopFolder() / cardFileName(name, localNow());
-  return writeCardFile(file, png) ? cardSavedText() : cardSaveFailedText();
+  // A second card in the same minute gets a number rather than replace the first.
+  return saveNewCardFile(desktopFolder(), cardFileName(name, localNow()), png) ? cardSavedText()
+                                                                             : cardSaveFailedText();
 }
 
 void handleCardMessage(const nlohmann::json& object,

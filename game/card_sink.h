@@ -26,10 +26,6 @@ void storeClipboardForQuit();
 // The XDG Desktop folder when it exists, else the home folder.
 std::filesystem::path desktopFolder();
 
-// Writes the bytes unchanged, replacing a file of the same name (a plain
-// write, not a rename). False on any failure.
-bool writeCardFile(const std::filesystem::path& file, const Bytes& bytes);
-
 // Copies or saves one card and returns the toast text to show, or nothing
 // (a copy of bytes that are no image shows none).
 std::optional<std::string> handleCard(const std::string& how, const Bytes& png,

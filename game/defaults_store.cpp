@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/language.h"
+#include "common/language.h"
 #include "common/glib_ptr.h"
 #include "game/background_writer.h"
 
@@ -120,6 +120,12 @@ void DefaultsStore::save() {
 }
 
 bool DefaultsStore::flush() { return writer_->flush() && !unreadable_; }
+
+bool DefaultsStore::finalFlush() {
+  // Settings that could not be read were never written; the log said so at start.
+  if (unreadable_) return false;
+  return writer_->finalFlush();
+}
 
 std::string DefaultsStore::lastError() const {
   std::string error = writer_->lastError();

@@ -41,8 +41,11 @@ class DefaultsStore {
   void remove(std::string_view key);
 
   // Waits until every change so far is on disk; false when the last write
-  // failed (lastError() says why) or the store is kept in memory only.
+  // failed (lastError() says why) or the store is kept in memory only. A
+  // write that failed and waits to be tried again is tried at once.
   bool flush();
+  // The flush before the program ends; a write that fails is said in the log.
+  bool finalFlush();
 
   // True when the file exists but could not be read: nothing is known of the
   // settings it holds, and it is never written over during this run.

@@ -31,9 +31,10 @@ class GamePage {
   // The same, calling `done` once the page has run the script or failed to.
   virtual void evaluate(const std::string& script, std::function<void()> done) = 0;
 
-  // Replaces the stored record injected at document start by an empty one
-  // for every later load of the page.
-  virtual void injectEmptyRecord() = 0;
+  // Forgets the page's record: every later load of the page gets an empty
+  // one, the page's own storage is cleared (whether or not a page is loaded
+  // now), and then the page is loaded again.
+  virtual void resetRecord() = 0;
 
   // Whether the page has finished loading (false again while it reloads).
   virtual bool pageLoaded() const = 0;

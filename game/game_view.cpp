@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "app/language.h"
+#include "common/language.h"
 #include "game/best_record.h"
 #include "game/card_sink.h"
 #include "game/developer_tools.h"
@@ -216,9 +216,32 @@ void GameView::evaluate(const std::string& script, std::function<void()> done) {
       new std::function<void()>(std::move(done)));
 }
 
-void GameView::injectEmptyRecord() {
-  if (!contentManager_) return;
+void GameView::resetRecord() {
+  if (!webView_) return;
   installScripts(emptyRecord);
+  // The data manager reaches the storage whether or not a page is loaded (the
+  // first seconds, a reload after a crash, the crash note in its place).
+  WebKitWebsiteDataManager* manager = webkit_web_view_get_website_data_manager(webView_.get());
+  webkit_website_data_manager_clear(manager, WEBKIT_WEBSITE_DATA_LOCAL_STORAGE, 0, nullptr,
+                                    &GameView::onStorageCleared, new std::weak_ptr<GameView>(weak_from_this()));
+}
+
+void GameView::onStorageCleared(GObject* manager, GAsyncResult* result, gpointer weakView) {
+  const std::unique_ptr<std::weak_ptr<GameView>> weak(static_cast<std::weak_ptr<GameView>*>(weakView));
+  GError* rawError = nullptr;
+  if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(manager), result, &rawError)) {
+    GErrorPtr error(rawError);
+    g_warning("the game page's storage could not be cleared: %s", error->message);
+  }
+  const auto view = weak->lock();
+  if (!view || !view->webView_) return;
+  // The note stays until the user starts Tembrix again, and then the storage is empty.
+  if (view->showsCrashNotice()) return;
+  // Loaded anew rather than reloaded: a page that is still loading, or
+  // loading again after a crash, may have read the old storage already.
+  if (!view->pageLock_->gamePageUri().empty()) {
+    webkit_web_view_load_uri(view->webView_.get(), view->pageLock_->gamePageUri().c_str());
+  }
 }
 
 void GameView::applyTheme(const std::optional<std::string>& theme) {

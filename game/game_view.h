@@ -37,7 +37,7 @@ class GameView : public GamePage, public BridgeEdges, public std::enable_shared_
   void focus() override;
   void evaluate(const std::string& script) override;
   void evaluate(const std::string& script, std::function<void()> done) override;
-  void injectEmptyRecord() override;
+  void resetRecord() override;
   bool pageLoaded() const override { return pageLoaded_; }
   bool showsCrashNotice() const override { return crashNotice_ && crashNotice_->shown(); }
 
@@ -68,6 +68,7 @@ class GameView : public GamePage, public BridgeEdges, public std::enable_shared_
   void injectRecord(std::string_view record);
   void installScripts(std::string_view record);
   void reloadAfterCrash();
+  static void onStorageCleared(GObject* manager, GAsyncResult* result, gpointer weakView);
 
   DefaultsStore& defaults_;
   AppearanceSetter& appearance_;

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/language.h"
+#include "common/language.h"
 #include "common/glib_ptr.h"
 
 namespace tembrix {

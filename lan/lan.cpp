@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/language.h"
+#include "common/language.h"
 
 namespace tembrix {
 

@@ -1,6 +1,6 @@
 #include "update/update_decision.h"
 
-#include "app/language.h"
+#include "common/language.h"
 #include "update/version_compare.h"
 #include "common/web_address.h"
 

@@ -1,11 +1,10 @@
 #include "update/update_notice.h"
 
-#include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
 
-#include "app/language.h"
+#include "common/language.h"
 
 namespace tembrix {
 namespace {
@@ -25,11 +24,24 @@ guint32 presentationTime(GtkWidget* dialog) {
   return GDK_CURRENT_TIME;
 }
 
+void bringForward(GtkWidget* dialog) {
+  gtk_widget_realize(dialog);
+  gtk_window_present_with_time(GTK_WINDOW(dialog), presentationTime(dialog));
+}
+
 }  // namespace
 
-bool showUpdateNotice(const std::string& title, const std::string& text, bool offerDownload) {
+UpdateNotice::~UpdateNotice() { close(); }
+
+void UpdateNotice::show(const std::string& title, const std::string& text, bool offerDownload, Answer answer) {
+  if (dialog_) {
+    bringForward(dialog_.get());
+    return;
+  }
   GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s",
                                              title.c_str());
+  dialog_ = GObjectPtr<GtkWidget>(GTK_WIDGET(g_object_ref_sink(dialog)));
+  answer_ = std::move(answer);
   gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
   gtk_dialog_add_button(GTK_DIALOG(dialog), L("Tamam", "OK").c_str(), kOkResponse);
@@ -39,12 +51,24 @@ bool showUpdateNotice(const std::string& title, const std::string& text, bool of
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), kOkResponse);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  g_signal_connect(dialog, "response", G_CALLBACK(&UpdateNotice::onResponse), this);
+  bringForward(dialog);
+}
 
-  gtk_widget_realize(dialog);
-  gtk_window_present_with_time(GTK_WINDOW(dialog), presentationTime(dialog));
-  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
-  gtk_widget_destroy(dialog);
-  return response == kDownloadResponse;
+void UpdateNotice::onResponse(GtkDialog*, gint response, gpointer data) {
+  auto* self = static_cast<UpdateNotice*>(data);
+  Answer answer = std::move(self->answer_);
+  self->close();
+  // Last: the answer may show the next notice.
+  if (answer) answer(response == kDownloadResponse);
+}
+
+void UpdateNotice::close() {
+  answer_ = nullptr;
+  if (!dialog_) return;
+  GObjectPtr<GtkWidget> dialog = std::move(dialog_);
+  g_signal_handlers_disconnect_by_data(dialog.get(), this);
+  gtk_widget_destroy(dialog.get());
 }
 
 }  // namespace tembrix

@@ -15,6 +15,7 @@
 #include "common/glib_ptr.h"
 #include "common/memory_environment.h"
 #include "tests/fixtures/update/feed_server.h"
+#include "tests/support/main_loop.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrix {
@@ -154,6 +155,38 @@ class UpdateEndToEnd : public testing::Test {
     return g_variant_get_string(label.get(), nullptr);
   }
 
+  // The status menu entry with this label, or -1.
+  int menuEntryLabelled(const std::string& wanted) {
+    menuCall("AboutToShow", g_variant_new("(i)", 0));
+    for (int id = 1; id < 20; ++id) {
+      GVariantPtr reply = menuCall("GetProperty", g_variant_new("(is)", id, "label"));
+      if (!reply) continue;
+      GVariantPtr value(g_variant_get_child_value(reply.get(), 0));
+      GVariantPtr label(g_variant_get_variant(value.get()));
+      if (g_variant_is_of_type(label.get(), G_VARIANT_TYPE_STRING) &&
+          wanted == g_variant_get_string(label.get(), nullptr)) {
+        return id;
+      }
+    }
+    return -1;
+  }
+
+  // Waits for the app to end by itself; a hung app is killed so the test goes on.
+  bool endsByItself() {
+    bool ended = false;
+    g_subprocess_wait_async(
+        app_.get(), nullptr, [](GObject*, GAsyncResult*, gpointer done) { *static_cast<bool*>(done) = true; },
+        &ended);
+    const bool inTime = test::runUntil([&] { return ended; }, std::chrono::seconds(20));
+    if (!inTime) {
+      g_subprocess_force_exit(app_.get());
+      test::runUntil([&] { return ended; });
+    }
+    const bool clean = inTime && g_subprocess_get_if_exited(app_.get()) && g_subprocess_get_exit_status(app_.get()) == 0;
+    app_.reset();
+    return clean;
+  }
+
   void clickUpdateEntry() {
     menuCall("AboutToShow", g_variant_new("(i)", 0));
     menuCall("Event", g_variant_new("(isvu)", kUpdateEntry, "clicked", g_variant_new_int32(0), 0u));
@@ -252,6 +285,43 @@ TEST_F(UpdateEndToEnd, ManualCheckThatFailsSaysSo) {
     TearDown();
     app_.reset();
   }
+}
+
+// A notice on screen holds nothing up: SIGTERM (a logout) and the status
+// menu's Quit end the app, which writes its settings on the way out.
+class EndsWithANoticeShown : public UpdateEndToEnd, public testing::WithParamInterface<const char*> {};
+
+TEST_P(EndsWithANoticeShown, AtOnce) {
+  ASSERT_NO_FATAL_FAILURE(startApp(server_->trusted("/newer")));
+  ASSERT_TRUE(waitForWindow("^New Version: v99\\.1$")) << "no new-version notice";
+  if (std::string(GetParam()) == "SIGTERM") {
+    g_subprocess_send_signal(app_.get(), SIGTERM);
+  } else {
+    const int quit = menuEntryLabelled("Quit Tembrix");
+    ASSERT_GT(quit, 0);
+    menuCall("Event", g_variant_new("(isvu)", quit, "clicked", g_variant_new_int32(0), 0u));
+  }
+  EXPECT_TRUE(endsByItself()) << "the app kept running, or did not end cleanly, with the notice up";
+  EXPECT_TRUE(windowsNamed("^New Version").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, EndsWithANoticeShown, testing::Values("SIGTERM", "Quit"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Checks that end while a notice is up bring it forward instead of stacking another.
+TEST_F(UpdateEndToEnd, ASecondCheckBringsTheShownNoticeForward) {
+  ASSERT_NO_FATAL_FAILURE(startApp(server_->trusted("/feed?version=v" TEMBRIX_VERSION)));
+  clickUpdateEntry();
+  const auto notice = waitForWindow("^You’re Up to Date$");
+  ASSERT_TRUE(notice) << "no up-to-date notice";
+  clickUpdateEntry();
+  clickUpdateEntry();
+  // The answers to both checks have come once the menu answers again after a while.
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(windowsNamed("^You’re Up to Date$").size(), 1u);
+  press(*notice, {"Return"});
+  EXPECT_TRUE(gone("^You’re Up to Date$"));
+  EXPECT_EQ(updateEntryLabel(), "Check for Updates…");
 }
 
 }  // namespace

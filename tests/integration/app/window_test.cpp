@@ -2,6 +2,7 @@
 // request, and web links opened from the page.
 #include <functional>
 
+#include "app/x11_time.h"
 #include "game/defaults_store.h"
 #include "tests/integration/app/shell_fixture.h"
 
@@ -147,6 +148,36 @@ TEST_F(Window, ClosingTheWindowReturnsTheGameToTheClosedPopup) {
   host.click(item, "Activate", 600, 30);
   ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
   EXPECT_EQ(delegate->popover().content(), GTK_WIDGET(webView()));
+  expectStillRunning();
+}
+
+// Where the keyboard reaches the window late (a layer-shell popup hands it on),
+// the page is focused again once the window is active; closing the window
+// after that still brings the game back, running, to the popup.
+TEST_F(Window, ClosingTheWindowAfterItWasRefocusedReturnsTheGame) {
+  post("detach", "null");
+  GtkWindow* window = delegate->gameWindow();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(runUntil([&] { return activeWindow() == xid(window); }));
+  // Another window takes the front; the game's window comes back to it.
+  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_show(other);
+  gtk_widget_realize(other);
+  gtk_window_present_with_time(GTK_WINDOW(other), presentationTime(other));
+  ASSERT_TRUE(runUntil([&] { return activeWindow() == xid(GTK_WINDOW(other)); }));
+  delegate->refocusWhenActive(window);
+  gtk_window_present_with_time(window, presentationTime(GTK_WIDGET(window)));
+  ASSERT_TRUE(runUntil([&] { return activeWindow() == xid(window) && gtk_window_is_active(window); }));
+  EXPECT_TRUE(runUntil([&] { return gtk_widget_has_focus(GTK_WIDGET(webView())); }));
+  gtk_widget_destroy(other);
+
+  requestClose(window);
+  ASSERT_TRUE(runUntil([&] { return delegate->gameWindow() == nullptr; })) << "the window went without the shell";
+  EXPECT_EQ(delegate->popover().content(), GTK_WIDGET(webView()));
+  EXPECT_EQ(page("window.__seen.windowModes"), nlohmann::json::parse("[true,false]"));
+  expectSamePage();
+  host.click(item, "Activate", 600, 30);
+  ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
   expectStillRunning();
 }
 

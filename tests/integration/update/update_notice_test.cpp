@@ -1,15 +1,19 @@
-// The notice dialogs under a real display: texts, buttons and the answer.
+// The notice alerts under a real display: texts, buttons, the answer through
+// the response signal, one notice at a time, and no main loop of their own.
 #include "update/update_notice.h"
 
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "app/language.h"
+#include "common/language.h"
 #include "common/glib_ptr.h"
+#include "tests/support/main_loop.h"
 
 namespace tembrix {
 namespace {
@@ -103,6 +107,17 @@ struct Case {
   bool downloadChosen;
 };
 
+// The mapped message dialogs among the toplevels.
+int noticesOnScreen() {
+  int count = 0;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item; item = item->next) {
+    if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data))) ++count;
+  }
+  g_list_free(windows);
+  return count;
+}
+
 TEST(UpdateNotice, ShowsTextsAndButtonsAndReportsTheAnswer) {
   const Case cases[] = {
       {false, true, "Download", {"OK", "Download"}, "OK", true},
@@ -117,9 +132,13 @@ TEST(UpdateNotice, ShowsTextsAndButtonsAndReportsTheAnswer) {
     SCOPED_TRACE((c.turkish ? "Turkish, press " : "English, press ") + c.press);
     shellTurkish = c.turkish;
     Visitor visitor(c.press);
-    const bool download = showUpdateNotice("New Version: v99.1", "Open the Tembrix menu in the system tray to download it.",
-                                           c.offerDownload);
+    UpdateNotice notice;
+    std::optional<bool> download;
+    notice.show("New Version: v99.1", "Open the Tembrix menu in the system tray to download it.", c.offerDownload,
+                [&](bool chosen) { download = chosen; });
     shellTurkish = false;
+    EXPECT_FALSE(download) << "answered before anyone saw it";
+    ASSERT_TRUE(test::runUntil([&] { return download.has_value(); }));
 
     const Seen& seen = visitor.seen();
     ASSERT_TRUE(seen.found);
@@ -129,17 +148,88 @@ TEST(UpdateNotice, ShowsTextsAndButtonsAndReportsTheAnswer) {
     EXPECT_EQ(seen.defaultButton, c.defaultButton);
     EXPECT_TRUE(seen.modal);
     EXPECT_TRUE(seen.active) << "the notice did not come to the front";
-    EXPECT_EQ(download, c.downloadChosen);
+    EXPECT_EQ(*download, c.downloadChosen);
+    EXPECT_EQ(notice.shown(), nullptr);
   }
 }
 
 TEST(UpdateNotice, DialogIsGoneAfterTheAnswer) {
   Visitor visitor("OK");
-  showUpdateNotice("You’re Up to Date", "v1.2 is the latest version.", false);
+  UpdateNotice notice;
+  bool answered = false;
+  notice.show("You’re Up to Date", "v1.2 is the latest version.", false, [&](bool) { answered = true; });
+  ASSERT_TRUE(test::runUntil([&] { return answered; }));
   ASSERT_TRUE(visitor.seen().found);
+  test::runFor(std::chrono::milliseconds(50));
   GList* windows = gtk_window_list_toplevels();
   for (GList* item = windows; item; item = item->next) EXPECT_FALSE(GTK_IS_MESSAGE_DIALOG(item->data));
   g_list_free(windows);
+}
+
+// A check that ends while a notice is up brings that one forward: one notice,
+// with its own texts and answer.
+TEST(UpdateNotice, ASecondNoticeBringsTheShownOneForward) {
+  UpdateNotice notice;
+  int firstAnswers = 0;
+  int secondAnswers = 0;
+  notice.show("New Version: v99.1", "first", true, [&](bool) { ++firstAnswers; });
+  GtkWidget* shown = notice.shown();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(test::runUntil([&] { return gtk_window_is_active(GTK_WINDOW(shown)); }));
+
+  // Put out of sight (minimized); the second notice brings the first back.
+  gtk_window_iconify(GTK_WINDOW(shown));
+  ASSERT_TRUE(test::runUntil([&] {
+    return (gdk_window_get_state(gtk_widget_get_window(shown)) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  }));
+  notice.show("You’re Up to Date", "second", false, [&](bool) { ++secondAnswers; });
+  EXPECT_EQ(notice.shown(), shown);
+  EXPECT_TRUE(test::runUntil([&] {
+    return (gdk_window_get_state(gtk_widget_get_window(shown)) & GDK_WINDOW_STATE_ICONIFIED) == 0 &&
+           gtk_window_is_active(GTK_WINDOW(shown));
+  })) << "the shown notice was not brought forward";
+  test::runFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(noticesOnScreen(), 1);
+  gchar* rawText = nullptr;
+  g_object_get(shown, "secondary-text", &rawText, nullptr);
+  const GCharPtr text(rawText);
+  EXPECT_STREQ(text.get(), "first");
+
+  gtk_dialog_response(GTK_DIALOG(shown), 1001);
+  EXPECT_EQ(firstAnswers, 1);
+  EXPECT_EQ(secondAnswers, 0);
+  EXPECT_EQ(notice.shown(), nullptr);
+}
+
+// The app's main loop goes on while a notice is up, and ends when asked (Quit,
+// SIGTERM): the notice has no loop of its own that would hold the app.
+TEST(UpdateNotice, TheMainLoopEndsWhileANoticeIsShown) {
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  auto notice = std::make_unique<UpdateNotice>();
+  bool answered = false;
+  notice->show("New Version: v99.1", "text", true, [&](bool) { answered = true; });
+  GtkWidget* shown = notice->shown();
+  ASSERT_NE(shown, nullptr);
+  struct Quit {
+    GMainLoop* loop;
+    GtkWidget* notice;
+  } quit{loop, shown};
+  // Quit once the notice is on screen, as the status menu's Quit does.
+  g_timeout_add(20, [](gpointer data) -> gboolean {
+    auto* q = static_cast<Quit*>(data);
+    if (!gtk_widget_get_mapped(q->notice)) return G_SOURCE_CONTINUE;
+    g_main_loop_quit(q->loop);
+    return G_SOURCE_REMOVE;
+  }, &quit);
+  g_main_loop_run(loop);
+  g_main_loop_unref(loop);
+  EXPECT_TRUE(gtk_widget_get_mapped(shown));
+  EXPECT_FALSE(answered);
+  // What the app does as it ends: the notice goes without an answer.
+  notice.reset();
+  test::runFor(std::chrono::milliseconds(50));
+  EXPECT_FALSE(answered);
+  EXPECT_EQ(noticesOnScreen(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/language.h"
+#include "common/language.h"
 
 namespace tembrix {
 namespace {

@@ -103,6 +103,19 @@ TEST_F(DefaultsStoreTest, AFailedWriteIsReportedAndKeepsTheValueForTheRun) {
   EXPECT_EQ(store.stringForKey("tembrix-best"), "{\"a\":1}");
 }
 
+TEST_F(DefaultsStoreTest, AValueThatFailedReachesTheDiskOnceItCanBeWritten) {
+  const auto file = dir.path() / "blocker" / "defaults.json";
+  DefaultsStore store(file);
+  // A file where the folder should be: no one, not even root, can write there.
+  writeFile(dir.path() / "blocker", "");
+  store.setString("tembrix-best", "{\"a\":1}");
+  EXPECT_FALSE(store.flush());
+  // The folder can be made now: the value kept since is written.
+  std::filesystem::remove(dir.path() / "blocker");
+  EXPECT_TRUE(store.flush()) << store.lastError();
+  EXPECT_EQ(DefaultsStore(file).stringForKey("tembrix-best"), "{\"a\":1}");
+}
+
 // A store that exists but cannot be read is left exactly as it is, whatever
 // the app changes during the run.
 struct Unreadable {

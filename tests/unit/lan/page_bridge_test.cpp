@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/language.h"
+#include "common/language.h"
 #include "tests/unit/lan/fake_platform.h"
 
 namespace tembrix {

@@ -7,11 +7,12 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
 
-#include "app/language.h"
+#include "common/language.h"
 #include "common/glib_ptr.h"
 #include "game/appearance.h"
 #include "game/card_sink.h"
@@ -212,13 +213,22 @@ TEST_F(ScoreCardsOnTheDesktop, EveryHowButExactlyCopySaves) {
   EXPECT_EQ(toasts().size(), 5u);
 }
 
-TEST_F(ScoreCardsOnTheDesktop, ASecondSaveInTheSameMinuteReplacesTheFirst) {
+TEST_F(ScoreCardsOnTheDesktop, ASecondSaveInTheSameMinuteKeepsTheFirst) {
   awayFromMinuteEnd();
   send(cardMessage("save", {1, 1, 1, 1}, "oyun"));
   send(cardMessage("save", {2, 2}, "oyun"));
   const auto files = filesIn(home / "Desktop");
-  ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(test::readFile(files[0]), std::string("\x02\x02"));
+  ASSERT_EQ(files.size(), 2u);
+  std::map<std::string, std::string> cards;
+  for (const auto& file : files) cards[file.filename().string()] = test::readFile(file);
+  std::string first = cards.begin()->first;
+  for (const auto& [name, content] : cards) {
+    if (name.size() < first.size()) first = name;  // the first card's name has no number
+  }
+  ASSERT_TRUE(first.ends_with(".png")) << first;
+  const std::string second = first.substr(0, first.size() - 4) + " 2.png";
+  EXPECT_EQ(cards[first], std::string("\x01\x01\x01\x01"));
+  EXPECT_EQ(cards[second], std::string("\x02\x02"));
   EXPECT_EQ(toasts(), json::array({"Saved to Desktop", "Saved to Desktop"}));
 }
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/language.h"
+#include "common/language.h"
 
 namespace tembrix {
 namespace {
