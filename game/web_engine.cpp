@@ -1,6 +1,6 @@
 #include "game/web_engine.h"
 
-#include "app/language.h"
+#include "common/language.h"
 
 namespace tembrix {
 
