@@ -19,6 +19,11 @@
 #
 #   TEMBRIX_FRESH_ROOT_MIRROR  the Debian mirror (default: the host's, else deb.debian.org)
 #   TEMBRIX_FRESH_ROOT_KEEP=1  keep the root afterwards (its path is printed), to look inside
+#
+# A kept root can be entered again, the same way, for another command (it is
+# then no longer fresh, and is kept):
+#
+#   scripts/fresh-root.sh --enter ROOT COMMAND [ARGS...]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -41,6 +46,42 @@ if [ "${1:-}" = --inner ]; then
         TERM="${TERM:-dumb}")
   while IFS= read -r name; do pass+=("$name=${!name}"); done < <(compgen -e | grep -E '^(CI|TEMBRIX_.*)$' || true)
   exec chroot "$root" /usr/bin/env -i "${pass[@]}" /bin/bash -c 'cd /src && exec "$@"' fresh-root "$@"
+fi
+
+# Runs COMMAND in ROOT inside new mount, PID and network namespaces; the
+# network namespace is kept alive by a bind mount on a file, so that
+# slirp4netns can join it before the command starts. Removes what it made of
+# the network when it returns.
+#   run_in_root WORK_FOLDER ROOT COMMAND [ARGS...]
+run_in_root() {
+  local netns=$1/netns root=$2 status=0
+  shift 2
+  touch "$netns"
+  unshare --net="$netns" true
+  slirp4netns --configure --mtu=65520 --disable-host-loopback --netns-type=path "$netns" tap0 \
+    >"${netns%/*}/slirp.log" 2>&1 &
+  slirp_pid=$!
+  for _ in $(seq 100); do
+    nsenter --net="$netns" ip -4 route show default 2>/dev/null | grep -q tap0 && break
+    sleep 0.1
+  done
+  nsenter --net="$netns" unshare -m -p -f --propagation private "$0" --inner "$root" "$@" || status=$?
+  kill "$slirp_pid" 2>/dev/null || true
+  umount "$netns" 2>/dev/null || true
+  slirp_pid=""
+  return "$status"
+}
+slirp_pid=""
+
+if [ "${1:-}" = --enter ]; then
+  [ $# -ge 3 ] && [ -d "$2/src" ] || { echo "usage: $0 --enter ROOT COMMAND [ARGS...]" >&2; exit 2; }
+  root=$(cd "$2" && pwd)
+  shift 2
+  work=$(mktemp -d /var/tmp/tembrix-fresh-enter-XXXXXX)
+  trap '[ -n "$slirp_pid" ] && kill "$slirp_pid" 2>/dev/null; umount "$work/netns" 2>/dev/null; rm -rf "$work"' EXIT
+  trap 'exit 130' INT TERM
+  run_in_root "$work" "$root" "$@"
+  exit $?
 fi
 
 if [ $# -lt 2 ]; then
@@ -68,12 +109,10 @@ fi
 # On disk, not in /tmp: the root grows to a few GB with the desktop shells.
 work=$(mktemp -d /var/tmp/tembrix-fresh-root-XXXXXX)
 root=$work/root
-netns=$work/netns
-slirp_pid=""
 cleanup() {
   status=$?
   [ -n "$slirp_pid" ] && kill "$slirp_pid" 2>/dev/null || true
-  umount "$netns" 2>/dev/null || true
+  umount "$work/netns" 2>/dev/null || true
   if [ "${TEMBRIX_FRESH_ROOT_KEEP:-}" = 1 ]; then
     echo "fresh-root: kept $root" >&2
   else
@@ -102,18 +141,6 @@ echo "nameserver 10.0.2.3" >"$root/etc/resolv.conf"
 git clone -q --no-hardlinks "$top" "$root/src"
 [ -d "$top/../shared" ] && cp -r "$top/../shared" "$root/shared"
 
-# A network namespace kept alive by a bind mount on a file, so that
-# slirp4netns can join it before the command starts.
-touch "$netns"
-unshare --net="$netns" true
-slirp4netns --configure --mtu=65520 --disable-host-loopback --netns-type=path "$netns" tap0 \
-  >"$work/slirp.log" 2>&1 &
-slirp_pid=$!
-for _ in $(seq 100); do
-  nsenter --net="$netns" ip -4 route show default 2>/dev/null | grep -q tap0 && break
-  sleep 0.1
-done
-
 status=0
-nsenter --net="$netns" unshare -m -p -f --propagation private "$0" --inner "$root" "$@" || status=$?
+run_in_root "$work" "$root" "$@" || status=$?
 exit "$status"
