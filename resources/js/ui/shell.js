@@ -69,8 +69,8 @@
       }
     }
     (opts.extra || []).forEach(function (b) { buttons.push(b); });
-    var panel = el('div', { class: 'panel', role: 'dialog' }, [
-      el('h3', { text: opts.title }),
+    var panel = el('div', { class: 'panel', role: 'dialog', 'aria-modal': 'true', 'aria-labelledby': 'end-title-' + id }, [
+      el('h3', { id: 'end-title-' + id, text: opts.title }),
       opts.value !== undefined && opts.value !== null ? el('div', { class: 'sub', text: opts.label }) : null,
       opts.value !== undefined && opts.value !== null ? el('div', { class: 'big', text: String(opts.value) }) : null,
       opts.newBest ? el('div', { class: 'badge', text: t('newBest') })
@@ -147,8 +147,13 @@
   function refreshMenuBests() {
     if (!dom.menuBests) return;
     Object.keys(dom.menuBests).forEach(function (id) {
-      var g = U.games[id];
-      dom.menuBests[id].textContent = fmtBest(id, g.menuKey ? g.menuKey() : id);
+      var g = U.games[id], box = dom.menuBests[id];
+      if (!g.menuBests) { box.textContent = fmtBest(id, g.menuKey ? g.menuKey() : id); return; }
+      // a game with levels: a line for each
+      box.textContent = '';
+      g.menuBests(function (key) { return fmtBest(id, key); }).forEach(function (line) {
+        box.appendChild(el('span', { class: 'line' }, [el('span', { class: 'muted', text: line.label + ' ' }), line.value]));
+      });
     });
   }
 
