@@ -84,9 +84,10 @@ TEST_F(ShippedGames, TheEndPanelIsALabelledDialogThatTakesTheFocusAndLeavesSpace
 }
 
 TEST_F(ShippedGames, AnArrowWhilePausedResumesSnakeAndTakesThatTurn) {
-  page("(TembrixUI.shell.open('snake'), TembrixUI.shell.current().newGame(), document.activeElement.blur(), true)");
+  page("(TembrixUI.shell.open('snake'), true)");
   for (const char* pauseKey : {"p", "Escape"}) {
     SCOPED_TRACE(pauseKey);
+    page("(TembrixUI.shell.current().newGame(), document.activeElement.blur(), true)");
     page(std::string("(press(document.body, 'ArrowUp'), press(document.body, '") + pauseKey + "'), true)");
     ASSERT_EQ(page("TembrixUI.shell.current().state().paused"), true);
     EXPECT_EQ(page("document.querySelector('.game-snake .veil.paused') !== null"), true);
