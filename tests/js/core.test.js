@@ -36,15 +36,15 @@ test('record: merge prefers the local copy, keeps the better scores; reset gives
 
 test('record: keeps unfinished games and the Minesweeper level, only while there are any', () => {
   const game = { board: [2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4], score: 4, moves: 1, keep: false };
-  const r = R.normalize({ best: {}, prefs: { minesLevel: 'expert' }, saved: { '2048': game } });
-  assert.deepStrictEqual(plain(r), { v: 1, best: {}, prefs: { theme: 'system', minesLevel: 'expert' }, saved: { '2048': game } });
+  const r = R.normalize({ best: {}, prefs: { 'mines-level': 'expert' }, saved: { '2048': game } });
+  assert.deepStrictEqual(plain(r), { v: 1, best: {}, prefs: { theme: 'system', 'mines-level': 'expert' }, saved: { '2048': game } });
   assert.deepStrictEqual(plain(R.normalize(R.serialize(r))), plain(r), 'round-trips');
   R.setSaved(r, '2048', null);
-  assert.deepStrictEqual(plain(r), { v: 1, best: {}, prefs: { theme: 'system', minesLevel: 'expert' } });
+  assert.deepStrictEqual(plain(r), { v: 1, best: {}, prefs: { theme: 'system', 'mines-level': 'expert' } });
   for (const saved of [[game], 'x', { 'BAD KEY': game }, { '2048': 5 }, { '2048': { board: 'x'.repeat(5000) } }]) {
     assert.strictEqual(R.normalize({ best: {}, saved }).saved, undefined, JSON.stringify(saved).slice(0, 60));
   }
-  assert.strictEqual(R.normalize({ prefs: { minesLevel: 'NOT A LEVEL' } }).prefs.minesLevel, undefined);
+  assert.strictEqual(R.normalize({ prefs: { 'mines-level': 'NOT A LEVEL' } }).prefs['mines-level'], undefined);
   // the page's own copy is the newest: a game it finished (and forgot) is not brought back
   const injected = { best: {}, saved: { '2048': game } };
   assert.strictEqual(R.merge(injected, JSON.stringify({ best: {} })).saved, undefined);

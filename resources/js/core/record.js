@@ -1,4 +1,4 @@
-// The best-scores record: { v: 1, best: { key: number }, prefs: { theme, game, minesLevel },
+// The best-scores record: { v: 1, best: { key: number }, prefs: { theme, game, 'game-what': choice },
 // saved: { game: unfinished game } } (saved only while there is one). No DOM.
 // Reads any injected or stored value safely, merges, updates, and serialises for "store".
 (function (root) {
@@ -45,13 +45,16 @@
       Object.keys(v).forEach(function (k) { if (RESERVED.indexOf(k) < 0) flat[k] = v[k]; });
       copyScores(flat, r.best);
     }
+    copySaved(v.saved, r);
     var prefs = isObj(v.prefs) ? v.prefs : {};
     var theme = typeof prefs.theme === 'string' ? prefs.theme : v.theme;
     r.prefs.theme = THEMES.indexOf(theme) >= 0 ? theme : 'system';
     if (typeof prefs.game === 'string' && KEY_RE.test(prefs.game)) r.prefs.game = prefs.game;
     if (prefs.lang === 'en' || prefs.lang === 'tr') r.prefs.lang = prefs.lang;
-    if (typeof prefs.minesLevel === 'string' && KEY_RE.test(prefs.minesLevel)) r.prefs.minesLevel = prefs.minesLevel;
-    copySaved(v.saved, r);
+    // A game's own choices, "game-what": a short word (a level, a deck size).
+    Object.keys(prefs).forEach(function (k) {
+      if (/^[a-z0-9]+-[a-z0-9-]{1,24}$/.test(k) && typeof prefs[k] === 'string' && KEY_RE.test(prefs[k])) r.prefs[k] = prefs[k];
+    });
     return r;
   }
 

@@ -9,7 +9,7 @@
 
   function create(ctx) {
     var t = ctx.t, s, cells = [], cursor = 0, startedAt = 0, elapsed = 0, clock = null;
-    var picked = U.store.get().prefs.minesLevel;
+    var picked = U.store.get().prefs['mines-level'];
     var wanted = L.LEVELS[picked] ? picked : L.ORDER[0], level = wanted; // the level picked, and the one played
     var grid = el('div', { class: 'mgrid', role: 'grid' });
     var live = el('div', { class: 'sr-only', 'aria-live': 'polite' });
@@ -48,7 +48,7 @@
 
     function pick(lv) {
       if (!fits(lv)) { root.toast(t('mines.expertNeedsRoom')); return; }
-      U.store.setPref('minesLevel', lv);
+      U.store.setPref('mines-level', lv);
       wanted = lv;
       newGame();
     }
