@@ -29,10 +29,14 @@
       return !target || target === document.body || target === document.documentElement || board.contains(target);
     }
 
+    // Lengths in squares of the board, from its --cell and --gap (see 2048.css for why a tile
+    // holds no custom property of its own).
+    function squares(n) { return 'calc(' + n + ' * (var(--cell) + var(--gap)))'; }
+
     function tile(v, idx) {
       var node = el('div', { class: 'tile v' + (v > 2048 ? 'big' : v) + (v >= 1024 ? ' small' : ''), text: String(v) });
-      node.style.setProperty('--x', idx % 4);
-      node.style.setProperty('--y', Math.floor(idx / 4));
+      node.style.left = 'calc(var(--gap) + ' + squares(idx % 4) + ')';
+      node.style.top = 'calc(var(--gap) + ' + squares(Math.floor(idx / 4)) + ')';
       return node;
     }
 
@@ -57,8 +61,7 @@
         void layer.offsetWidth; // the start positions are styled before they change
         moving.forEach(function (node, k) {
           var s = info.slides[k];
-          node.style.setProperty('--dx', s.to % 4 - s.from % 4);
-          node.style.setProperty('--dy', Math.floor(s.to / 4) - Math.floor(s.from / 4));
+          node.style.transform = 'translate(' + squares(s.to % 4 - s.from % 4) + ', ' + squares(Math.floor(s.to / 4) - Math.floor(s.from / 4)) + ')';
         });
         slideTimer = setTimeout(function () { slideTimer = null; drawBoard(info); }, SLIDE_MS);
       } else drawBoard(info);
