@@ -34,6 +34,23 @@ test('record: merge prefers the local copy, keeps the better scores; reset gives
   assert.deepStrictEqual(plain(R.merge(undefined, 'garbage')).best, {});
 });
 
+test('record: keeps unfinished games and the Minesweeper level, only while there are any', () => {
+  const game = { board: [2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4], score: 4, moves: 1, keep: false };
+  const r = R.normalize({ best: {}, prefs: { 'mines-level': 'expert' }, saved: { '2048': game } });
+  assert.deepStrictEqual(plain(r), { v: 1, best: {}, prefs: { theme: 'system', 'mines-level': 'expert' }, saved: { '2048': game } });
+  assert.deepStrictEqual(plain(R.normalize(R.serialize(r))), plain(r), 'round-trips');
+  R.setSaved(r, '2048', null);
+  assert.deepStrictEqual(plain(r), { v: 1, best: {}, prefs: { theme: 'system', 'mines-level': 'expert' } });
+  for (const saved of [[game], 'x', { 'BAD KEY': game }, { '2048': 5 }, { '2048': { board: 'x'.repeat(5000) } }]) {
+    assert.strictEqual(R.normalize({ best: {}, saved }).saved, undefined, JSON.stringify(saved).slice(0, 60));
+  }
+  assert.strictEqual(R.normalize({ prefs: { 'mines-level': 'NOT A LEVEL' } }).prefs['mines-level'], undefined);
+  // the page's own copy is the newest: a game it finished (and forgot) is not brought back
+  const injected = { best: {}, saved: { '2048': game } };
+  assert.strictEqual(R.merge(injected, JSON.stringify({ best: {} })).saved, undefined);
+  assert.deepStrictEqual(plain(R.merge(injected, null).saved), { '2048': game });
+});
+
 test('record: submit keeps bests (lower is better for times and moves)', () => {
   const r = R.empty();
   assert.ok(R.submit(r, '2048', 300));

@@ -8,7 +8,7 @@ const M = load('games/mines-logic.js').TembrixGames.mines;
 
 test('mines are laid at the first reveal, never on or around it', () => {
   for (let seed = 1; seed < 40; seed++) {
-    for (const level of ['easy', 'medium', 'hard']) {
+    for (const level of M.ORDER) {
       const s = M.create(level);
       const first = Math.floor(rng(seed)() * s.cells.length);
       M.reveal(s, first, rng(seed));
@@ -60,4 +60,35 @@ test('a mine loses; flags protect cells; chord opens the rest', () => {
   assert.ok(opened.length > 0);
   assert.ok(s.over && !s.won && s.boom === 5);
   assert.strictEqual(M.toggleFlag(s, 10), false, 'no flags after the end');
+});
+
+test('the classic levels, offered where their grid fits', () => {
+  assert.deepStrictEqual(plain(M.ORDER).map((l) => { const s = M.create(l); return [l, s.w, s.h, s.mines]; }),
+    [['beginner', 9, 9, 10], ['intermediate', 16, 16, 40], ['expert', 30, 16, 99]]);
+  const popup = [432, 520], window = [1152, 780]; // play areas of the popup and a 1400 x 1000 window
+  const cases = [
+    { level: 'beginner', area: [200, 200], fits: true }, // always offered; its cells shrink
+    { level: 'intermediate', area: popup, fits: true },
+    { level: 'expert', area: popup, fits: false },
+    { level: 'expert', area: window, fits: true },
+    { level: 'expert', area: [731, 780], fits: false }, // 30 cells of 24 px and the frame need 732
+    { level: 'expert', area: [732, 780], fits: true },
+    { level: 'nonsense', area: window, fits: false },
+  ];
+  for (const c of cases) assert.strictEqual(M.fits(c.level, c.area[0], c.area[1], 24, 12), c.fits, JSON.stringify(c));
+});
+
+test('each cell is named by what it shows', () => {
+  const s = fixed([0, 5]);
+  M.toggleFlag(s, 0); // right
+  M.toggleFlag(s, 4); // wrong
+  M.reveal(s, 15); // opens the zero region away from the mines
+  const before = [0, 1, 4, 5, 15].map((i) => M.cellState(s, i));
+  assert.deepStrictEqual(before, ['flagged', 'hidden', 'flagged', 'hidden', 'empty']);
+  assert.strictEqual(M.cellState(s, 10), 1, 'a number next to one mine');
+  M.reveal(s, 5); // boom
+  assert.deepStrictEqual([0, 1, 4, 5].map((i) => M.cellState(s, i)), ['flagged', 'hidden', 'wrongFlag', 'boom']);
+  const t = fixed([0, 5]);
+  M.reveal(t, 5);
+  assert.strictEqual(M.cellState(t, 0), 'mine', 'the other mines show after a loss');
 });

@@ -75,3 +75,18 @@ test('filling the board wins', () => {
   assert.ok(s.won);
   assert.strictEqual(s.food, null);
 });
+
+test('an arrow while paused resumes and takes that turn', () => {
+  const s = S.create({ w: 10, h: 10 }, rng(8));
+  s.food = null;
+  const head = { ...s.snake[0] };
+  assert.ok(S.pause(s));
+  S.step(s);
+  assert.deepStrictEqual({ ...s.snake[0] }, head, 'no step while paused');
+  assert.ok(S.steer(s, 'up'));
+  assert.strictEqual(s.paused, false);
+  S.step(s);
+  assert.deepStrictEqual({ ...s.snake[0] }, { x: head.x, y: head.y - 1 });
+  s.dead = true;
+  assert.strictEqual(S.steer(s, 'left'), false, 'nothing to resume once dead');
+});

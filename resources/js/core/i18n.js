@@ -24,8 +24,8 @@
       'desc.memory': 'Find all the pairs in as few moves as you can.',
       'desc.connect4': 'Four in a row, against the computer or a friend on your network.',
       'help.2048': 'Arrow keys or WASD, or swipe. N: new game.',
-      'help.snake': 'Arrow keys or WASD, or swipe. Space: pause.',
-      'help.mines': 'Click to open, right-click or F to flag. Arrows + Space also work.',
+      'help.snake': 'Arrow keys or WASD, or swipe. P, Esc or Space: pause. N: new game.',
+      'help.mines': 'Click to open, right-click or F to flag. Arrows + Space also work. N: new game.',
       'help.memory': 'Click two cards, or use arrows + Space. N: new game.',
       'help.connect4': 'Click a column, or press 1\u20137 / arrows + Space. N: new game.',
       'level.easy': 'Easy', 'level.medium': 'Medium', 'level.hard': 'Hard',
@@ -59,7 +59,18 @@
       'sym.15': 'Flag', 'sym.16': 'Leaf', 'sym.17': 'Hourglass',
       lanYourName: 'Your name', lanBusy: '{0} is already playing with someone else.',
       lanLost: 'Connection lost \u2014 waiting for {0} to come back', lanBack: '{0} is back',
-      lanVersion: 'The other player has a different version of Tembrix: the two apps must be updated to play together.'
+      lanVersion: 'The other player has a different version of Tembrix: the two apps must be updated to play together.',
+      // 2048, Minesweeper and Snake: levels, screen reader names and announcements
+      'level.beginner': 'Beginner', 'level.intermediate': 'Intermediate', 'level.expert': 'Expert',
+      'mines.levels': 'Level', 'mines.expertNeedsRoom': 'Expert needs a wider board: open Tembrix in a window.',
+      'mines.grid': 'Minefield, {0} columns by {1} rows', 'mines.cell': '{0}, row {1}, column {2}',
+      'mines.hidden': 'hidden', 'mines.flagged': 'flagged', 'mines.empty': 'empty', 'mines.mine': 'mine',
+      'mines.boom': 'exploded mine', 'mines.wrongFlag': 'flagged, no mine',
+      'g2048.board': '2048 board: arrow keys slide the tiles',
+      'g2048.moved': 'Moved {0}. Score {1}.', 'g2048.merged': 'Moved {0}, plus {1}. Score {2}.',
+      'dir.left': 'left', 'dir.right': 'right', 'dir.up': 'up', 'dir.down': 'down',
+      'snake.field': 'Snake field: arrow keys steer, P or Escape pauses', 'snake.score': 'Score {0}',
+      resumed: 'Playing', endScore: '{0} \u2014 score {1}'
     },
     tr: {
       appName: 'Tembrix',
@@ -81,8 +92,8 @@
       'desc.memory': 'Bütün eşleri olabildiğince az hamlede bul.',
       'desc.connect4': 'Dördü yan yana getir: bilgisayara ya da ağdaki bir arkadaşına karşı.',
       'help.2048': 'Ok tuşları ya da WASD, veya kaydır. N: yeni oyun.',
-      'help.snake': 'Ok tuşları ya da WASD, veya kaydır. Boşluk: duraklat.',
-      'help.mines': 'Açmak için tıkla, bayrak için sağ tık ya da F. Oklar + Boşluk da olur.',
+      'help.snake': 'Ok tuşları ya da WASD, veya kaydır. P, Esc ya da Boşluk: duraklat. N: yeni oyun.',
+      'help.mines': 'Açmak için tıkla, bayrak için sağ tık ya da F. Oklar + Boşluk da olur. N: yeni oyun.',
       'help.memory': 'İki kart aç ya da oklar + Boşluk kullan. N: yeni oyun.',
       'help.connect4': 'Bir sütuna tıkla ya da 1\u20137 / oklar + Boşluk. N: yeni oyun.',
       'level.easy': 'Kolay', 'level.medium': 'Orta', 'level.hard': 'Zor',
@@ -116,7 +127,18 @@
       'sym.15': 'Bayrak', 'sym.16': 'Yaprak', 'sym.17': 'Kum saati',
       lanYourName: 'Adın', lanBusy: '{0} şu anda başka biriyle oynuyor.',
       lanLost: 'Bağlantı koptu \u2014 {0} adlı oyuncunun dönmesi bekleniyor', lanBack: '{0} geri döndü',
-      lanVersion: 'Diğer oyuncuda Tembrix\'in başka bir sürümü var: birlikte oynamak için iki uygulama da güncellenmeli.'
+      lanVersion: 'Diğer oyuncuda Tembrix\'in başka bir sürümü var: birlikte oynamak için iki uygulama da güncellenmeli.',
+      // 2048, Mayın Tarlası ve Yılan: seviyeler, ekran okuyucu adları ve duyurular
+      'level.beginner': 'Başlangıç', 'level.intermediate': 'Orta', 'level.expert': 'Uzman',
+      'mines.levels': 'Seviye', 'mines.expertNeedsRoom': 'Uzman seviyesi daha geniş bir tahta ister: Tembrix\u2019i pencerede aç.',
+      'mines.grid': 'Mayın tarlası, {0} sütun, {1} satır', 'mines.cell': '{0}, satır {1}, sütun {2}',
+      'mines.hidden': 'kapalı', 'mines.flagged': 'bayraklı', 'mines.empty': 'boş', 'mines.mine': 'mayın',
+      'mines.boom': 'patlayan mayın', 'mines.wrongFlag': 'bayraklı, mayın yok',
+      'g2048.board': '2048 tahtası: ok tuşları karoları kaydırır',
+      'g2048.moved': '{0} kaydırıldı. Skor {1}.', 'g2048.merged': '{0} kaydırıldı, artı {1}. Skor {2}.',
+      'dir.left': 'Sola', 'dir.right': 'Sağa', 'dir.up': 'Yukarı', 'dir.down': 'Aşağı',
+      'snake.field': 'Yılan alanı: ok tuşları yönlendirir, P ya da Esc duraklatır', 'snake.score': 'Skor {0}',
+      resumed: 'Oyun sürüyor', endScore: '{0} \u2014 skor {1}'
     }
   };
 

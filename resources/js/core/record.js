@@ -1,11 +1,13 @@
-// The best-scores record: { v: 1, best: { key: number }, prefs: { theme, game } }. No DOM.
+// The best-scores record: { v: 1, best: { key: number }, prefs: { theme, game, 'game-what': choice },
+// saved: { game: unfinished game } } (saved only while there is one). No DOM.
 // Reads any injected or stored value safely, merges, updates, and serialises for "store".
 (function (root) {
   'use strict';
   var T = root.Tembrix = root.Tembrix || {};
   var KEY_RE = /^[a-z0-9][a-z0-9-]{0,31}$/;
   var THEMES = ['system', 'light', 'dark'];
-  var RESERVED = ['v', 'best', 'scores', 'prefs', 'theme', 'version'];
+  var RESERVED = ['v', 'best', 'scores', 'prefs', 'theme', 'version', 'saved'];
+  var SAVED_MAX_CHARS = 4096; // an unfinished game is a few hundred characters; its game checks the rest
   var LOWER_IS_BETTER = /^(mines-|memory)/; // times and move counts
 
   function isObj(v) { return v !== null && typeof v === 'object' && !Array.isArray(v); }
@@ -43,6 +45,7 @@
       Object.keys(v).forEach(function (k) { if (RESERVED.indexOf(k) < 0) flat[k] = v[k]; });
       copyScores(flat, r.best);
     }
+    copySaved(v.saved, r);
     var prefs = isObj(v.prefs) ? v.prefs : {};
     var theme = typeof prefs.theme === 'string' ? prefs.theme : v.theme;
     r.prefs.theme = THEMES.indexOf(theme) >= 0 ? theme : 'system';
@@ -56,9 +59,26 @@
     return r;
   }
 
+  function copySaved(from, into) {
+    if (!isObj(from)) return;
+    Object.keys(from).forEach(function (k) {
+      if (KEY_RE.test(k) && isObj(from[k]) && JSON.stringify(from[k]).length <= SAVED_MAX_CHARS) setSaved(into, k, from[k]);
+    });
+  }
+
+  // Keeps (or, with null, forgets) the unfinished game of `key`; the record carries "saved"
+  // only while it holds one.
+  function setSaved(record, key, game) {
+    if (!KEY_RE.test(key)) return;
+    if (game) { record.saved = record.saved || {}; record.saved[key] = game; return; }
+    if (!record.saved) return;
+    delete record.saved[key];
+    if (!Object.keys(record.saved).length) delete record.saved;
+  }
+
   // injected: window.__best (any value); stored: the localStorage text or null when absent.
-  // The page's own stored copy is its newest: its prefs win. Scores keep the better of both, so a
-  // reset (both emptied) starts empty and nothing is resurrected.
+  // The page's own stored copy is its newest: its prefs and unfinished games win. Scores keep the
+  // better of both, so a reset (both emptied) starts empty and nothing is resurrected.
   function merge(injected, stored) {
     var a = normalize(injected);
     if (stored === null || stored === undefined) return a;
@@ -83,7 +103,7 @@
 
   T.record = {
     STORAGE_KEY: 'tembrix-best', THEMES: THEMES,
-    empty: empty, normalize: normalize, merge: merge, submit: submit, setTheme: setTheme,
+    empty: empty, normalize: normalize, merge: merge, submit: submit, setTheme: setTheme, setSaved: setSaved,
     serialize: serialize, isBetter: isBetter, lowerIsBetter: lowerIsBetter
   };
 })(typeof window !== 'undefined' ? window : globalThis);

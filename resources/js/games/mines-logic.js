@@ -2,14 +2,16 @@
 (function (root) {
   'use strict';
   var G = root.TembrixGames = root.TembrixGames || {};
+  // The classic levels, smallest first.
   var LEVELS = {
-    easy: { w: 9, h: 9, mines: 10 },
-    medium: { w: 12, h: 12, mines: 24 },
-    hard: { w: 14, h: 16, mines: 40 }
+    beginner: { w: 9, h: 9, mines: 10 },
+    intermediate: { w: 16, h: 16, mines: 40 },
+    expert: { w: 30, h: 16, mines: 99 }
   };
+  var ORDER = ['beginner', 'intermediate', 'expert'];
 
   function create(level) {
-    var L = typeof level === 'string' ? LEVELS[level] || LEVELS.easy : level || LEVELS.easy;
+    var L = typeof level === 'string' ? LEVELS[level] || LEVELS.beginner : level || LEVELS.beginner;
     var cells = [];
     for (var i = 0; i < L.w * L.h; i++) cells.push({ mine: false, n: 0, open: false, flag: false });
     return {
@@ -94,5 +96,26 @@
     return opened;
   }
 
-  G.mines = { LEVELS: LEVELS, create: create, neighbors: neighbors, lay: lay, reveal: reveal, toggleFlag: toggleFlag, chord: chord };
+  // Whether a level's grid fits a play area of width x height (pixels, around the grid's `frame`)
+  // with cells of at least `minCell`. The first level is always offered: its cells shrink instead.
+  function fits(level, width, height, minCell, frame) {
+    var L = LEVELS[level];
+    if (!L) return false;
+    if (level === ORDER[0]) return true;
+    return L.w * minCell + frame <= width && L.h * minCell + frame <= height;
+  }
+
+  // What a cell shows, for its name: 'hidden', 'flagged', 'wrongFlag' (after a loss), 'mine',
+  // 'boom' (the one that went off), 'empty', or its number.
+  function cellState(s, idx) {
+    var c = s.cells[idx];
+    if (c.open) {
+      if (c.mine) return idx === s.boom ? 'boom' : 'mine';
+      return c.n || 'empty';
+    }
+    if (c.flag) return s.over && !s.won && !c.mine ? 'wrongFlag' : 'flagged';
+    return s.over && c.mine ? 'mine' : 'hidden';
+  }
+
+  G.mines = { LEVELS: LEVELS, ORDER: ORDER, fits: fits, cellState: cellState, create: create, neighbors: neighbors, lay: lay, reveal: reveal, toggleFlag: toggleFlag, chord: chord };
 })(typeof window !== 'undefined' ? window : globalThis);

@@ -20,7 +20,7 @@
     var w = opts.w || 17, h = opts.h || 17;
     var cy = Math.floor(h / 2), cx = Math.floor(w / 4) + 2;
     var state = {
-      w: w, h: h, dir: 'right', queue: [], score: 0, eaten: 0, dead: false, won: false, ticks: 0,
+      w: w, h: h, dir: 'right', queue: [], score: 0, eaten: 0, dead: false, won: false, paused: false, ticks: 0,
       snake: [{ x: cx, y: cy }, { x: cx - 1, y: cy }, { x: cx - 2, y: cy }]
     };
     state.food = placeFood(state, rng);
@@ -36,10 +36,25 @@
     return true;
   }
 
-  // Advance one tick. Returns { ate, died }.
+  function pause(state) {
+    if (state.dead || state.won) return false;
+    state.paused = true;
+    return true;
+  }
+
+  // A direction from the keyboard or a swipe: the turn is queued and the snake runs on, out of
+  // a pause too. Returns whether the snake now runs (false once the game is over).
+  function steer(state, dir) {
+    if (state.dead || state.won) return false;
+    turn(state, dir);
+    state.paused = false;
+    return true;
+  }
+
+  // Advance one tick (none while paused). Returns { ate, died }.
   function step(state, rng) {
     rng = rng || Math.random;
-    if (state.dead || state.won) return { ate: false, died: false };
+    if (state.dead || state.won || state.paused) return { ate: false, died: false };
     if (state.queue.length) state.dir = state.queue.shift();
     var d = DIRS[state.dir];
     var head = { x: state.snake[0].x + d[0], y: state.snake[0].y + d[1] };
@@ -64,5 +79,5 @@
   // Milliseconds per tick: speeds up as the snake grows.
   function interval(state) { return Math.max(65, 150 - state.eaten * 4); }
 
-  G.snake = { DIRS: DIRS, create: create, turn: turn, step: step, interval: interval, placeFood: placeFood };
+  G.snake = { DIRS: DIRS, create: create, turn: turn, pause: pause, steer: steer, step: step, interval: interval, placeFood: placeFood };
 })(typeof window !== 'undefined' ? window : globalThis);

@@ -6,11 +6,22 @@
   var W = 17, H = 17;
 
   function create(ctx) {
-    var t = ctx.t, state, timer = null, running = false, paused = false, startBest = 0;
-    var canvas = el('canvas', { class: 'snake-canvas', tabindex: '0', 'aria-label': t('name.snake') });
+    var t = ctx.t, state, timer = null, running = false, startBest = 0;
+    var canvas = el('canvas', { class: 'snake-canvas', tabindex: '0', role: 'application', 'aria-label': t('snake.field') });
     var hint = el('div', { class: 'snake-hint', text: t('pressToStart') });
     var box = el('div', { class: 'snake-box' }, [canvas, hint]);
+    var live = el('div', { class: 'sr-only', 'aria-live': 'polite' });
     ctx.root.appendChild(box);
+    ctx.root.appendChild(live);
+
+    function say(text) { live.textContent = text; }
+
+    // Arrows and Space steer and pause when the field or nothing has the focus: a focused
+    // button (Pause, New game) keeps Enter and Space for itself.
+    function forField(e) {
+      var target = e.target;
+      return !target || target === document.body || target === document.documentElement || target === canvas;
+    }
     var g = canvas.getContext('2d');
 
     function css(name) { return getComputedStyle(document.documentElement).getPropertyValue(name).trim(); }
@@ -57,7 +68,7 @@
     function tick() {
       timer = null;
       var r = L.step(state);
-      if (r.ate) { ctx.submit('snake', state.score); ctx.refresh(); }
+      if (r.ate) { ctx.submit('snake', state.score); ctx.refresh(); say(t('snake.score', state.score)); }
       draw();
       if (state.dead || state.won) { running = false; finish(); return; }
       timer = setTimeout(tick, L.interval(state));
@@ -66,15 +77,17 @@
     function finish() {
       ctx.submit('snake', state.score);
       ctx.refresh();
+      var title = state.won ? t('youWin') : t('gameOver');
+      say(t('endScore', title, state.score));
       ctx.end({
-        title: state.won ? t('youWin') : t('gameOver'), label: t('score'), value: state.score,
+        title: title, label: t('score'), value: state.score,
         best: ctx.fmtBest('snake'), newBest: state.score > startBest && state.score > 0, again: newGame
       });
     }
 
     function begin() {
-      if (running || state.dead) return;
-      running = true; paused = false; hint.hidden = true;
+      if (running || state.dead || state.won) return;
+      running = true; state.paused = false; hint.hidden = true;
       ctx.clearVeil();
       timer = setTimeout(tick, L.interval(state));
     }
@@ -82,18 +95,33 @@
     function newGame() {
       stop();
       state = L.create({ w: W, h: H });
-      running = false; paused = false; hint.hidden = false;
+      running = false; hint.hidden = false;
       startBest = ctx.best('snake') || 0;
       ctx.clearVeil();
       draw(); ctx.refresh();
+      if (ctx.isActive() && document.activeElement !== canvas) canvas.focus({ preventScroll: true });
     }
 
-    function pause(show) {
+    function pause() {
       if (!running) return;
-      stop(); running = false; paused = true;
+      stop(); running = false; L.pause(state);
       ctx.paused(true, resume);
+      say(t('paused'));
     }
-    function resume() { if (paused) { paused = false; ctx.paused(false); begin(); } }
+    function resume() {
+      if (!state.paused) return;
+      state.paused = false; ctx.paused(false); begin();
+      say(t('resumed'));
+    }
+    function togglePause() { if (state.paused) resume(); else if (running) pause(); else begin(); }
+
+    // An arrow or a swipe turns the snake and lets it run, out of a pause too.
+    function steer(dir) {
+      var wasPaused = state.paused;
+      if (!L.steer(state, dir)) return;
+      if (wasPaused) { ctx.paused(false); say(t('resumed')); }
+      begin();
+    }
 
     var start = null;
     canvas.addEventListener('pointerdown', function (e) { start = { x: e.clientX, y: e.clientY }; canvas.focus(); });
@@ -102,8 +130,7 @@
       var dx = e.clientX - start.x, dy = e.clientY - start.y;
       start = null;
       if (Math.max(Math.abs(dx), Math.abs(dy)) < 20) { if (!running && !state.dead) begin(); return; }
-      L.turn(state, Math.abs(dx) > Math.abs(dy) ? (dx > 0 ? 'right' : 'left') : (dy > 0 ? 'down' : 'up'));
-      begin();
+      steer(Math.abs(dx) > Math.abs(dy) ? (dx > 0 ? 'right' : 'left') : (dy > 0 ? 'down' : 'up'));
     });
     new ResizeObserver(function () { if (state) draw(); }).observe(canvas);
     if (root.matchMedia) root.matchMedia('(prefers-color-scheme: dark)').addEventListener('change', function () { draw(); });
@@ -116,20 +143,16 @@
         return [{ label: t('score'), value: state.score }, { label: t('best'), value: Math.max(ctx.best('snake') || 0, state.score) }];
       },
       onKey: function (e) {
-        var k = KEYS[e.key] || KEYS[e.key.toLowerCase()];
-        if (k) {
-          if (paused) { resume(); return true; }
-          if (!state.dead) { L.turn(state, k); begin(); }
-          return true;
-        }
-        if (e.key === ' ' || e.key === 'p' || e.key === 'P') {
-          if (paused) resume(); else if (running) pause(true); else if (!state.dead) begin();
-          return true;
-        }
         if (e.key === 'n' || e.key === 'N') { newGame(); return true; }
+        if (e.key === 'p' || e.key === 'P') { if (state.paused) resume(); else pause(); return true; }
+        if (e.key === 'Escape') { if (!running) return false; pause(); return true; }
+        if (!forField(e)) return false;
+        var k = KEYS[e.key] || KEYS[e.key.toLowerCase()];
+        if (k) { steer(k); return true; }
+        if (e.key === ' ') { togglePause(); return true; }
         return false;
       },
-      togglePause: function () { if (paused) resume(); else if (running) pause(true); else begin(); },
+      togglePause: togglePause,
       newGame: newGame, pause: pause,
       shown: draw,
       state: function () { return state; }, draw: draw

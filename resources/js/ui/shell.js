@@ -156,8 +156,13 @@
   function refreshMenuBests() {
     if (!dom.menuBests) return;
     Object.keys(dom.menuBests).forEach(function (id) {
-      var g = U.games[id];
-      dom.menuBests[id].textContent = fmtBest(id, g.menuKey ? g.menuKey() : id);
+      var g = U.games[id], box = dom.menuBests[id];
+      if (!g.menuBests) { box.textContent = fmtBest(id, g.menuKey ? g.menuKey() : id); return; }
+      // a game with levels: a line for each
+      box.textContent = '';
+      g.menuBests(function (key) { return fmtBest(id, key); }).forEach(function (line) {
+        box.appendChild(el('span', { class: 'line' }, [el('span', { class: 'muted', text: line.label + ' ' }), line.value]));
+      });
     });
   }
 

@@ -23,6 +23,12 @@
     theme: function () { return record.prefs.theme; },
     setTheme: function (t) { R.setTheme(record, t); save(); U.native.post('theme', Tembrix.messages.theme(t)); },
     setPref: function (k, v) { if (record.prefs[k] !== v) { record.prefs[k] = v; save(); } },
+    saved: function (key) { return record.saved ? record.saved[key] : undefined; },
+    // An unfinished game, stored with the record (null forgets it; nothing is stored when nothing changes).
+    setSaved: function (key, game) {
+      if (!game && !(record.saved && record.saved[key])) return;
+      R.setSaved(record, key, game); save();
+    },
     save: save
   };
 })(window);
