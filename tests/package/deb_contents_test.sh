@@ -41,7 +41,7 @@ done < <(cd "$source/resources" && find . -type f)
 # The icon at every size it is drawn at, in the desktop's icon theme.
 while IFS= read -r file; do
   expected+=("/usr/share/icons/hicolor/${file#./}")
-done < <(cd "$source/resources/icons/hicolor" && find . -type f)
+done < <(cd "$source/resources/icons/hicolor" && find . -type f ! -name index.theme)
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort >"$work/held"
 printf '%s\n' "${expected[@]}" | sort >"$work/expected"
 diff -u "$work/expected" "$work/held" >&2 || fail "the package holds other files than expected (- missing, + extra)"
