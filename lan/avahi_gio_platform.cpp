@@ -59,15 +59,15 @@ std::unique_ptr<Listener> AvahiGioPlatform::makeListener(const std::string& name
   GErrorPtr errorOwner(error);
   if (port == 0) return nullptr;
   g_socket_service_stop(service.get());  // started by start()
-  return std::make_unique<GioListener>(session_, name, std::string(type), std::move(service), port);
+  return makeGioListener(session_, name, std::string(type), std::move(service), port);
 }
 
 std::unique_ptr<Browser> AvahiGioPlatform::makeBrowser(std::string_view type) {
-  return std::make_unique<AvahiBrowser>(session_, std::string(type));
+  return makeAvahiBrowser(session_, std::string(type));
 }
 
 std::shared_ptr<Connection> AvahiGioPlatform::makeConnection(const ServiceResult& service) {
-  return std::make_shared<GioConnection>(session_, service);
+  return serviceConnection(session_, service);
 }
 
 std::optional<std::string> AvahiGioPlatform::computerName() {

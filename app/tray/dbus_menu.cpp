@@ -3,8 +3,6 @@
 namespace tembrix {
 namespace {
 
-constexpr const char* kInterface = "com.canonical.dbusmenu";
-
 // Item ids: 0 is the root, entry i has id i + 1.
 constexpr const char* kIntrospection = R"XML(
 <node>
@@ -64,36 +62,25 @@ constexpr const char* kIntrospection = R"XML(
   </interface>
 </node>)XML";
 
-GDBusNodeInfo* introspection() {
-  static GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-  return info;
-}
-
 }  // namespace
 
 DBusMenu::DBusMenu(GDBusConnection* bus, Build build, Activate activate)
-    : bus_(retain(bus)), build_(std::move(build)), activate_(std::move(activate)) {
-  entries_ = build_();
-  static const GDBusInterfaceVTable vtable = {&DBusMenu::onMethodCall, &DBusMenu::onGetProperty,
-                                              nullptr, {}};
-  GError* rawError = nullptr;
-  registration_ = g_dbus_connection_register_object(
-      bus_.get(), objectPath, introspection()->interfaces[0], &vtable, this, nullptr, &rawError);
-  if (!registration_) {
-    GErrorPtr error(rawError);
-    g_warning("the tray menu could not be exported: %s", error->message);
-  }
-}
+    : build_(std::move(build)),
+      activate_(std::move(activate)),
+      entries_(build_()),
+      export_(
+          bus, objectPath, kIntrospection, "the tray menu",
+          [this](std::string_view method, GVariant* parameters, GDBusMethodInvocation* invocation) {
+            onMethodCall(method, parameters, invocation);
+          },
+          &DBusMenu::propertyValue) {}
 
-DBusMenu::~DBusMenu() {
-  if (registration_) g_dbus_connection_unregister_object(bus_.get(), registration_);
-}
+DBusMenu::~DBusMenu() = default;
 
 void DBusMenu::rebuild() {
   entries_ = build_();
   ++revision_;
-  g_dbus_connection_emit_signal(bus_.get(), nullptr, objectPath, kInterface, "LayoutUpdated",
-                                g_variant_new("(ui)", revision_, 0), nullptr);
+  export_.emit("LayoutUpdated", g_variant_new("(ui)", revision_, 0));
 }
 
 GVariant* DBusMenu::itemProperties(int id) const {
@@ -143,12 +130,8 @@ void DBusMenu::activate(int id) {
   if (entry.enabled && entry.action != MenuAction::None && activate_) activate_(entry.action);
 }
 
-void DBusMenu::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                            const gchar* method, GVariant* parameters,
-                            GDBusMethodInvocation* invocation, gpointer data) {
-  auto* self = static_cast<DBusMenu*>(data);
-  const auto validId = [self](int id) { return id >= 0 && static_cast<size_t>(id) <= self->entries_.size(); };
-  const std::string_view name = method;
+void DBusMenu::onMethodCall(std::string_view name, GVariant* parameters, GDBusMethodInvocation* invocation) {
+  const auto validId = [this](int id) { return id >= 0 && static_cast<size_t>(id) <= entries_.size(); };
   if (name == "GetLayout") {
     gint32 parent = 0;
     gint32 depth = -1;
@@ -159,7 +142,7 @@ void DBusMenu::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const 
       return;
     }
     g_dbus_method_invocation_return_value(
-        invocation, g_variant_new("(u@(ia{sv}av))", self->revision_, self->layout(parent, depth)));
+        invocation, g_variant_new("(u@(ia{sv}av))", revision_, layout(parent, depth)));
   } else if (name == "GetGroupProperties") {
     GVariantIter* ids = nullptr;
     g_variant_get(parameters, "(ai@as)", &ids, nullptr);
@@ -167,7 +150,7 @@ void DBusMenu::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const 
     g_variant_builder_init(&result, G_VARIANT_TYPE("a(ia{sv})"));
     gint32 id = 0;
     while (g_variant_iter_next(ids, "i", &id)) {
-      if (validId(id)) g_variant_builder_add(&result, "(i@a{sv})", id, self->itemProperties(id));
+      if (validId(id)) g_variant_builder_add(&result, "(i@a{sv})", id, itemProperties(id));
     }
     g_variant_iter_free(ids);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(a(ia{sv}))", &result));
@@ -175,7 +158,7 @@ void DBusMenu::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const 
     gint32 id = 0;
     const gchar* property = nullptr;
     g_variant_get(parameters, "(i&s)", &id, &property);
-    GVariantPtr props(validId(id) ? g_variant_ref_sink(self->itemProperties(id)) : nullptr);
+    GVariantPtr props(validId(id) ? g_variant_ref_sink(itemProperties(id)) : nullptr);
     GVariant* value = props ? g_variant_lookup_value(props.get(), property, nullptr) : nullptr;
     if (!value) {
       g_dbus_method_invocation_return_dbus_error(invocation, "com.canonical.dbusmenu.Error",
@@ -189,7 +172,7 @@ void DBusMenu::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const 
     const gchar* event = nullptr;
     g_variant_get(parameters, "(i&svu)", &id, &event, nullptr, nullptr);
     g_dbus_method_invocation_return_value(invocation, nullptr);
-    if (g_strcmp0(event, "clicked") == 0) self->activate(id);
+    if (g_strcmp0(event, "clicked") == 0) activate(id);
   } else if (name == "EventGroup") {
     GVariantIter* events = nullptr;
     g_variant_get(parameters, "(a(isvu))", &events);
@@ -204,11 +187,11 @@ void DBusMenu::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const 
     }
     g_variant_iter_free(events);
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(@ai)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0)));
-    for (int clickedId : clicked) self->activate(clickedId);
+    for (int clickedId : clicked) activate(clickedId);
   } else if (name == "AboutToShow") {
     gint32 id = 0;
     g_variant_get(parameters, "(i)", &id);
-    if (id == 0) self->rebuild();
+    if (id == 0) rebuild();
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", id == 0));
   } else if (name == "AboutToShowGroup") {
     GVariantIter* ids = nullptr;
@@ -217,7 +200,7 @@ void DBusMenu::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const 
     gint32 id = 0;
     while (g_variant_iter_next(ids, "i", &id)) root = root || id == 0;
     g_variant_iter_free(ids);
-    if (root) self->rebuild();
+    if (root) rebuild();
     GVariantBuilder updates;
     g_variant_builder_init(&updates, G_VARIANT_TYPE("ai"));
     if (root) g_variant_builder_add(&updates, "i", 0);
@@ -229,9 +212,7 @@ void DBusMenu::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const 
   }
 }
 
-GVariant* DBusMenu::onGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                  const gchar* property, GError**, gpointer) {
-  const std::string_view name = property;
+GVariant* DBusMenu::propertyValue(std::string_view name) {
   if (name == "Version") return g_variant_new_uint32(3);
   if (name == "TextDirection") return g_variant_new_string("ltr");
   if (name == "Status") return g_variant_new_string("normal");

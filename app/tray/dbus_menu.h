@@ -6,10 +6,11 @@
 #include <gio/gio.h>
 
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "app/status_menu.h"
-#include "common/glib_ptr.h"
+#include "app/tray/dbus_export.h"
 
 namespace tembrix {
 
@@ -30,21 +31,17 @@ class DBusMenu {
   const std::vector<MenuEntry>& entries() const { return entries_; }
 
  private:
-  static void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                           const gchar* method, GVariant* parameters,
-                           GDBusMethodInvocation* invocation, gpointer self);
-  static GVariant* onGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                 const gchar* property, GError**, gpointer self);
+  void onMethodCall(std::string_view method, GVariant* parameters, GDBusMethodInvocation* invocation);
+  static GVariant* propertyValue(std::string_view name);
   GVariant* layout(int parentId, int depth) const;
   GVariant* itemProperties(int id) const;
   void activate(int id);
 
-  GObjectPtr<GDBusConnection> bus_;
   Build build_;
   Activate activate_;
   std::vector<MenuEntry> entries_;
   guint32 revision_ = 1;
-  guint registration_ = 0;
+  DBusExport export_;  // last: it calls into the members above
 };
 
 }  // namespace tembrix

@@ -7,7 +7,6 @@
 namespace tembrix {
 namespace {
 
-constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 
@@ -44,11 +43,6 @@ constexpr const char* kIntrospection = R"XML(
   </interface>
 </node>)XML";
 
-GDBusNodeInfo* introspection() {
-  static GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
-  return info;
-}
-
 GVariant* emptyPixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
 
 GVariant* pixmapsVariant(const std::vector<IconPixmap>& pixmaps) {
@@ -82,17 +76,14 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* bus, Look look, const ch
       menuPath_(menuPath),
       callbacks_(std::move(callbacks)),
       busName_("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1"),
+      export_(
+          bus, objectPath, kIntrospection, "the tray item",
+          [this](std::string_view method, GVariant* parameters, GDBusMethodInvocation* invocation) {
+            onMethodCall(method, parameters, invocation);
+          },
+          [this](std::string_view property) { return propertyValue(property); }),
       cancellable_(adopt(g_cancellable_new())) {
-  static const GDBusInterfaceVTable vtable = {&StatusNotifierItem::onMethodCall,
-                                              &StatusNotifierItem::onGetProperty, nullptr, {}};
-  GError* rawError = nullptr;
-  registration_ = g_dbus_connection_register_object(bus_.get(), objectPath, introspection()->interfaces[0],
-                                                    &vtable, this, nullptr, &rawError);
-  if (!registration_) {
-    GErrorPtr error(rawError);
-    g_warning("the tray item could not be exported: %s", error->message);
-    return;
-  }
+  if (!export_.exported()) return;
   ownerId_ = g_bus_own_name_on_connection(bus_.get(), busName_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
                                           nullptr, nullptr, nullptr, nullptr);
   hostSignal_ = g_dbus_connection_signal_subscribe(
@@ -115,7 +106,6 @@ StatusNotifierItem::~StatusNotifierItem() {
   if (watchId_) g_bus_unwatch_name(watchId_);
   if (hostSignal_) g_dbus_connection_signal_unsubscribe(bus_.get(), hostSignal_);
   if (ownerId_) g_bus_unown_name(ownerId_);
-  if (registration_) g_dbus_connection_unregister_object(bus_.get(), registration_);
 }
 
 void StatusNotifierItem::setShown(bool shown) {
@@ -223,11 +213,8 @@ void StatusNotifierItem::onHostState(GObject* source, GAsyncResult* result, gpoi
   static_cast<StatusNotifierItem*>(data)->setShown(hostRegistered);
 }
 
-void StatusNotifierItem::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                      const gchar* method, GVariant* parameters,
-                                      GDBusMethodInvocation* invocation, gpointer data) {
-  auto* self = static_cast<StatusNotifierItem*>(data);
-  const std::string_view name = method;
+void StatusNotifierItem::onMethodCall(std::string_view name, GVariant* parameters,
+                                      GDBusMethodInvocation* invocation) {
   gint32 x = 0;
   gint32 y = 0;
   const gchar* token = nullptr;
@@ -240,36 +227,33 @@ void StatusNotifierItem::onMethodCall(GDBusConnection*, const gchar*, const gcha
   g_dbus_method_invocation_return_value(invocation, nullptr);
   // Middle click does what the left click does; scrolling needs nothing.
   if (name == "Activate" || name == "SecondaryActivate") {
-    if (self->callbacks_.activate) self->callbacks_.activate(x, y);
+    if (callbacks_.activate) callbacks_.activate(x, y);
   } else if (name == "ContextMenu") {
-    if (self->callbacks_.contextMenu) self->callbacks_.contextMenu(x, y);
+    if (callbacks_.contextMenu) callbacks_.contextMenu(x, y);
   } else if (name == "ProvideXdgActivationToken") {
-    if (self->callbacks_.activationToken && !tokenText.empty()) self->callbacks_.activationToken(tokenText);
+    if (callbacks_.activationToken && !tokenText.empty()) callbacks_.activationToken(tokenText);
   }
 }
 
-GVariant* StatusNotifierItem::onGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                            const gchar* property, GError**, gpointer data) {
-  auto* self = static_cast<StatusNotifierItem*>(data);
-  const std::string_view name = property;
+GVariant* StatusNotifierItem::propertyValue(std::string_view name) const {
   if (name == "Category") return g_variant_new_string("ApplicationStatus");
   if (name == "Id") return g_variant_new_string("tembrix");
-  if (name == "Title") return g_variant_new_string(self->look_.title.c_str());
+  if (name == "Title") return g_variant_new_string(look_.title.c_str());
   if (name == "Status") return g_variant_new_string("Active");
   if (name == "WindowId") return g_variant_new_int32(0);
-  if (name == "IconThemePath") return g_variant_new_string(self->look_.iconThemePath.c_str());
-  if (name == "IconName") return g_variant_new_string(self->look_.iconName.c_str());
+  if (name == "IconThemePath") return g_variant_new_string(look_.iconThemePath.c_str());
+  if (name == "IconName") return g_variant_new_string(look_.iconName.c_str());
   if (name == "OverlayIconName" || name == "AttentionIconName" || name == "AttentionMovieName") {
     return g_variant_new_string("");
   }
-  if (name == "IconPixmap") return pixmapsVariant(self->look_.iconPixmaps);
+  if (name == "IconPixmap") return pixmapsVariant(look_.iconPixmaps);
   if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return emptyPixmaps();
   if (name == "ToolTip") {
-    return g_variant_new("(s@a(iiay)ss)", self->look_.iconName.c_str(), emptyPixmaps(),
-                         self->look_.title.c_str(), "");
+    return g_variant_new("(s@a(iiay)ss)", look_.iconName.c_str(), emptyPixmaps(),
+                         look_.title.c_str(), "");
   }
   if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
-  if (name == "Menu") return g_variant_new_object_path(self->menuPath_.c_str());
+  if (name == "Menu") return g_variant_new_object_path(menuPath_.c_str());
   return nullptr;
 }
 

@@ -9,8 +9,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/tray/dbus_export.h"
 #include "app/tray/icon_pixmap.h"
 #include "app/tray/item_reregistration.h"
 #include "common/glib_ptr.h"
@@ -49,11 +51,8 @@ class StatusNotifierItem {
   const std::string& busName() const { return busName_; }
 
  private:
-  static void onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                           const gchar* method, GVariant* parameters,
-                           GDBusMethodInvocation* invocation, gpointer self);
-  static GVariant* onGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                 const gchar* property, GError**, gpointer self);
+  void onMethodCall(std::string_view method, GVariant* parameters, GDBusMethodInvocation* invocation);
+  GVariant* propertyValue(std::string_view name) const;
   static void onWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer self);
   static void onWatcherVanished(GDBusConnection*, const gchar*, gpointer self);
   static void onRegistered(GObject* source, GAsyncResult* result, gpointer self);
@@ -70,8 +69,8 @@ class StatusNotifierItem {
   std::string menuPath_;
   Callbacks callbacks_;
   std::string busName_;
+  DBusExport export_;
   guint ownerId_ = 0;
-  guint registration_ = 0;
   guint watchId_ = 0;
   guint hostSignal_ = 0;
   GObjectPtr<GCancellable> cancellable_;

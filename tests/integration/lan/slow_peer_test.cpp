@@ -1,5 +1,5 @@
-// A real link whose peer reads slowly: the host's connection (GioConnection,
-// as the listener makes it) keeps sending to a loopback peer that takes
+// A real link whose peer reads slowly: the host's connection (an accepted
+// one, as the listener makes it) keeps sending to a loopback peer that takes
 // nothing in for longer than the link's user timeout. Its computer answers
 // (the window is closed, every probe is acknowledged), so the link is kept:
 // no read error on the connection, and the peer then gets every byte.
@@ -39,19 +39,19 @@ TEST(SlowPeer, AClosedWindowLongerThanTheUserTimeoutKeepsTheLink) {
   auto accepted = adopt(g_socket_listener_accept(listener.get(), nullptr, nullptr, nullptr));
   ASSERT_TRUE(accepted);
 
-  lan::GioConnection host(std::move(accepted));
+  auto host = lan::acceptedConnection(std::move(accepted));
   bool ready = false;
-  host.start([&](lan::State state, const std::string&) { ready = state == lan::State::ready; });
+  host->start([&](lan::State state, const std::string&) { ready = state == lan::State::ready; });
   ASSERT_TRUE(runUntil([&] { return ready; }));
   std::optional<std::string> readError;
-  host.receive(65536, [&](std::string_view, bool ended, const std::optional<std::string>& error) {
+  host->receive(65536, [&](std::string_view, bool ended, const std::optional<std::string>& error) {
     readError = error ? *error : ended ? std::string("ended") : std::string("data");
   });
 
   // Far more than both socket buffers hold: the peer's window closes.
   const std::string chunk(1 << 20, 'x');
   constexpr int chunks = 24;
-  for (int i = 0; i < chunks; ++i) host.send(chunk);
+  for (int i = 0; i < chunks; ++i) host->send(chunk);
   runFor(std::chrono::milliseconds(lan::userTimeoutMillis + 4000));
   EXPECT_FALSE(readError) << *readError;
 
