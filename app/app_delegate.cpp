@@ -32,7 +32,7 @@ constexpr const char* kLaunchAtLoginConfigured = "launchAtLoginConfigured";
 // if it has not: the modules it loads on the main thread (TLS, proxy) would
 // otherwise hold up the tray host's questions and the page's load while
 // WebKit loads on its thread.
-constexpr guint kStartCheckLatestSeconds = 10;
+constexpr std::chrono::seconds kStartCheckLatest{10};
 
 }  // namespace
 
@@ -74,15 +74,11 @@ void AppDelegate::applicationDidFinishLaunching() {
       [this](MenuAction action) { menuAction(action); }, std::move(clicks));
 
   // Armed before the page can load: while it runs, the start's check is to come.
-  startCheckTimer_.reset(g_timeout_add_seconds(
-      kStartCheckLatestSeconds,
-      [](gpointer data) {
-        auto* self = static_cast<AppDelegate*>(data);
-        self->startCheckTimer_.forget();
-        self->checkForUpdates(false);
-        return G_SOURCE_REMOVE;
-      },
-      this));
+  startCheckTimer_.reset(addTimeoutSeconds(kStartCheckLatest, [this] {
+    startCheckTimer_.forget();
+    checkForUpdates(false);
+    return G_SOURCE_REMOVE;
+  }));
   std::weak_ptr<bool> alive = alive_;
   pages_.whenReady([this, alive] {
     if (!alive.expired()) page();
@@ -109,24 +105,23 @@ void AppDelegate::buildGame() {
   game_->onPageLoaded = [this, alive] {
     if (alive.expired()) return;
     if (!gameWindow_ && !popover().isShown()) renderWarmUp_.start(game_->widget(), GTK_CONTAINER(popover().window()));
-    // A page reloaded in the window that is the app would offer to attach.
-    if (gameWindow_ && windowIsTheApp()) tellPageItIsInTheWindow();
+    place(ViewEvent::PageLoaded);
     if (pendingCallbackUrl_) handOverCallbackUrl(*std::exchange(pendingCallbackUrl_, std::nullopt), {});
     checkForUpdatesOfThisStart();
   };
   popover().setContent(game_->widget());
   game_->onClose = [this, alive] {
-    if (!alive.expired()) closeGame();
+    if (!alive.expired()) place(ViewEvent::Hide);
   };
   game_->onDetach = [this, alive] {
-    if (!alive.expired()) detachToWindow();
+    if (!alive.expired()) place(ViewEvent::Detach);
   };
   game_->onAttach = [this, alive] {
-    if (!alive.expired()) attachToPopover(true);
+    if (!alive.expired()) place(ViewEvent::Attach);
   };
   // A page loaded anew in the window is told where it is again.
   game_->onReloadedAfterCrash = [this, alive] {
-    if (!alive.expired() && gameWindow_) tellPageItIsInTheWindow();
+    if (!alive.expired()) place(ViewEvent::CrashReload);
   };
 }
 
@@ -147,14 +142,10 @@ void AppDelegate::modeChanged(ShellMode mode) {
       // sequence (its busy cursor) here.
       gdk_notify_startup_complete();
       registerLoginItemOnFirstRun();
-      if (gameWindow_) tellPageItIsInTheWindow();  // it can go back to the popup now
+      place(ViewEvent::TrayCame);
       break;
     case ShellMode::Windowed:
-      if (gameWindow_) {
-        tellPageItIsInTheWindow();
-      } else {
-        detachToWindow();
-      }
+      place(ViewEvent::TrayGone);
       break;
     case ShellMode::Quit:
       syslog(LOG_USER | LOG_NOTICE, "%s", "Tembrix: no system tray within 15 seconds of login; not starting");
@@ -164,9 +155,59 @@ void AppDelegate::modeChanged(ShellMode mode) {
   if (presentWhenDecided_) presentGame(0, *std::exchange(presentWhenDecided_, std::nullopt));
 }
 
-void AppDelegate::tellPageItIsInTheWindow() {
-  page().evaluate(windowIsTheApp() ? kCannotAttach : kCanAttach);
-  page().evaluate(kWindowModeOn);
+void AppDelegate::tellPage(PageNote note) {
+  switch (note) {
+    case PageNote::Nothing:
+      break;
+    case PageNote::InWindow:
+    case PageNote::InWindowAsTheApp:
+      page().evaluate(note == PageNote::InWindowAsTheApp ? kCannotAttach : kCanAttach);
+      page().evaluate(kWindowModeOn);
+      break;
+    case PageNote::InPopup:
+      page().evaluate(kWindowModeOff);
+      break;
+  }
+}
+
+PopupFacts AppDelegate::popupFacts() const {
+  // No popup yet: nothing shows, and it is made when the view needs it.
+  if (!popover_) return {};
+  return {popover_->isShown(), popover_->justClosedByFocusLoss(), popover_->onLayerShell()};
+}
+
+void AppDelegate::place(ViewEvent event, std::optional<Rect> icon, guint32 time, const std::string& activationToken) {
+  const ViewDecision decision = placement_.handle(event, popupFacts());
+  if (decision.move == ViewMove::Defer) {
+    presentWhenDecided_ = activationToken;
+    mode_->userAskedForGame();
+    return;
+  }
+  if (decision.move == ViewMove::Quit) {
+    quit();
+    return;
+  }
+  if (decision.move != ViewMove::Stay) {
+    renderWarmUp_.finish();
+    page();  // built now when this came before the game was ready
+  }
+  switch (decision.move) {
+    case ViewMove::Stay:
+    case ViewMove::Defer:
+    case ViewMove::Quit:
+      break;
+    case ViewMove::ShowPopup: popover().showAt(icon, time, activationToken); break;
+    case ViewMove::RaisePopup: presentWindow(popover().window(), time, activationToken); break;
+    case ViewMove::HidePopup: popover().close(); break;
+    case ViewMove::RaiseWindow:
+      if (gameWindow_) presentWindow(gameWindow(), time, activationToken);
+      break;
+    case ViewMove::ToWindow: moveToWindow(decision.handOverAfterFrame); break;
+    case ViewMove::ToPopup: moveToPopup(false, false); break;
+    case ViewMove::ToShownPopup: moveToPopup(true, decision.handOverAfterFrame); break;
+  }
+  if (decision.focusPage) page().focus();
+  tellPage(decision.note);
 }
 
 void AppDelegate::startedAgain(const StartArguments& start, const std::string& activationToken) {
@@ -179,21 +220,7 @@ void AppDelegate::startedAgain(const StartArguments& start, const std::string& a
 
 void AppDelegate::presentGame(guint32 time, const std::string& activationToken) {
   renderWarmUp_.finish();
-  if (mode() == ShellMode::Deciding) {
-    presentWhenDecided_ = activationToken;
-    mode_->userAskedForGame();
-    return;
-  }
-  if (mode() == ShellMode::Quit) return;
-  page();  // built now when this came before the game was ready
-  if (gameWindow_) {
-    presentWindow(gameWindow(), time, activationToken);
-  } else if (popover().isShown()) {
-    presentWindow(popover().window(), time, activationToken);
-  } else {
-    popover().showAt(std::nullopt, time, activationToken);
-  }
-  page().focus();
+  place(ViewEvent::Show, std::nullopt, time, activationToken);
 }
 
 void AppDelegate::openGame() { presentGame(0, std::exchange(clickToken_, {})); }
@@ -201,21 +228,7 @@ void AppDelegate::openGame() { presentGame(0, std::exchange(clickToken_, {})); }
 void AppDelegate::statusClicked(std::optional<Rect> icon, guint32 time) {
   renderWarmUp_.finish();
   page();  // built now when the click came before the game was ready
-  const std::string token = std::exchange(clickToken_, {});
-  if (gameWindow_) {
-    presentWindow(gameWindow(), time, token);
-    page().focus();
-    return;
-  }
-  if (popover().isShown()) {
-    popover().close();
-    return;
-  }
-  // The click on the icon took the focus from the open popup, which has
-  // already hidden itself: this click closed it.
-  if (popover().justClosedByFocusLoss()) return;
-  popover().showAt(icon, time, token);
-  page().focus();
+  place(ViewEvent::IconClicked, icon, time, std::exchange(clickToken_, {}));
 }
 
 void AppDelegate::statusContextMenu(std::optional<Point> at, guint32) {
@@ -249,29 +262,9 @@ void AppDelegate::menuAction(MenuAction action) {
   }
 }
 
-void AppDelegate::closeGame() {
-  if (gameWindow_ && windowIsTheApp()) {
-    quit();  // closing the window that is the app
-  } else if (gameWindow_) {
-    attachToPopover(false);
-  } else {
-    popover().close();
-  }
-}
-
-void AppDelegate::detachToWindow() {
-  renderWarmUp_.finish();
-  page();  // built now, into the popup, before it moves to the window
-  if (gameWindow_) {
-    // Already in its own window: bring it forward and tell the page again.
-    presentWindow(gameWindow(), 0);
-    page().focus();
-    tellPageItIsInTheWindow();
-    return;
-  }
+void AppDelegate::moveToWindow(bool closeLater) {
   // A layer-shell popup keeps the keyboard until the window has shown, so
   // that the compositor hands it on to the window.
-  const bool closeLater = popover().onLayerShell() && popover().isShown();
   if (!closeLater) popover().close();
   popover().setContent(nullptr);
 
@@ -285,17 +278,15 @@ void AppDelegate::detachToWindow() {
   minimum.min_height = kWindowMinHeight;
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &minimum, GDK_HINT_MIN_SIZE);
   gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
-  g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget* closing, GdkEvent*, gpointer self) {
-                     static_cast<AppDelegate*>(self)->windowWillClose(closing);
-                     return FALSE;
-                   }),
-                   this);
+  windowClosed_ = connectSignal(window, "delete-event", G_CALLBACK(+[](GtkWidget* closing, GdkEvent*, gpointer self) {
+                                  static_cast<AppDelegate*>(self)->windowWillClose(closing);
+                                  return FALSE;
+                                }),
+                                this);
   gtk_container_add(GTK_CONTAINER(window), page().widget());
   gtk_widget_show(page().widget());
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
   presentWindow(GTK_WINDOW(window), 0);
-  page().focus();
-  tellPageItIsInTheWindow();
   if (closeLater) {
     std::weak_ptr<bool> alive = alive_;
     afterNextFrame(window, [this, alive] {
@@ -308,23 +299,28 @@ void AppDelegate::detachToWindow() {
 void AppDelegate::refocusWhenActive(GtkWindow* window) {
   // The keyboard arrives after the page was focused: focus it anew then, or
   // the page sees no keys until it is clicked.
-  g_signal_connect(window, "notify::is-active", G_CALLBACK(&AppDelegate::refocusOnceActive), this);
+  refocus_ = connectSignal(window, "notify::is-active", G_CALLBACK(&AppDelegate::refocusOnceActive), this);
 }
 
 void AppDelegate::refocusOnceActive(GtkWindow* window, GParamSpec*, gpointer self) {
   if (!gtk_window_is_active(window)) return;
-  // Only this handler goes: the window's others (its delete-event) stay.
-  g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(&AppDelegate::refocusOnceActive), self);
   auto* delegate = static_cast<AppDelegate*>(self);
+  // Only this handler goes: the window's others (its delete-event) stay.
+  delegate->refocus_.disconnect();
   if (gtk_widget_get_toplevel(delegate->page().widget()) != GTK_WIDGET(window)) return;
   gtk_window_set_focus(window, nullptr);
   delegate->page().focus();
 }
 
+void AppDelegate::forgetGameWindow() {
+  windowClosed_.disconnect();
+  refocus_.disconnect();
+}
+
 void AppDelegate::dropGameWindow() {
   if (!gameWindow_) return;
   GtkWidget* window = gameWindow_.get();
-  g_signal_handlers_disconnect_matched(window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+  forgetGameWindow();
   gtk_widget_hide(window);
   if (gtk_bin_get_child(GTK_BIN(window)) == page().widget()) {
     gtk_container_remove(GTK_CONTAINER(window), page().widget());
@@ -333,16 +329,15 @@ void AppDelegate::dropGameWindow() {
   gameWindow_.reset();
 }
 
-void AppDelegate::attachToPopover(bool show) {
-  // Without a tray there is no popup to go back to: the game stays.
-  if (!gameWindow_ || windowIsTheApp()) return;
+void AppDelegate::moveToPopup(bool show, bool dropWindowAfterFrame) {
   // The other way round for a layer-shell popup: it takes the keyboard first,
   // and the window goes once the popup has shown.
-  const bool dropLater = show && statusItem_ && popover().onLayerShell();
+  show = show && statusItem_;
+  const bool dropLater = show && dropWindowAfterFrame && gameWindow_;
   std::shared_ptr<GtkWidget> leaving;
   if (dropLater) {
+    forgetGameWindow();
     GtkWidget* window = gameWindow_.release();
-    g_signal_handlers_disconnect_matched(window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
     gtk_container_remove(GTK_CONTAINER(window), page().widget());
     leaving.reset(window, [](GtkWidget* gone) {
       gtk_widget_destroy(gone);
@@ -351,26 +346,18 @@ void AppDelegate::attachToPopover(bool show) {
   } else {
     dropGameWindow();
   }
-  popover().setContent(page().widget());
-  page().evaluate(kWindowModeOff);
-  if (show && statusItem_) {
-    popover().showAt(std::nullopt, 0);
-    page().focus();
-  }
+  if (popover().content() != page().widget()) popover().setContent(page().widget());
+  if (show) popover().showAt(std::nullopt, 0);
   if (leaving) afterNextFrame(GTK_WIDGET(popover().window()), [leaving] {});
 }
 
 void AppDelegate::windowWillClose(GtkWidget* window) {
   if (!gameWindow_ || window != gameWindow_.get()) return;
-  g_signal_handlers_disconnect_matched(window, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+  forgetGameWindow();
   gtk_container_remove(GTK_CONTAINER(window), page().widget());
   gameWindow_.reset();  // GTK destroys the window itself after this handler
   popover().setContent(page().widget());
-  if (windowIsTheApp()) {
-    quit();  // the window was the app
-    return;
-  }
-  page().evaluate(kWindowModeOff);
+  place(ViewEvent::WindowClosed);
 }
 
 void AppDelegate::popoverDidShow() { page().focus(); }
@@ -388,14 +375,7 @@ void AppDelegate::openURLs(const std::vector<std::string>& urls, const std::stri
 void AppDelegate::handOverCallbackUrl(const std::string& url, const std::string& activationToken) {
   renderWarmUp_.finish();
   page().evaluate(authCallbackScript(url));
-  if (gameWindow_) {
-    presentWindow(gameWindow(), 0, activationToken);
-  } else if (statusItem_ && !popover().isShown()) {
-    popover().showAt(std::nullopt, 0, activationToken);
-  } else if (popover().isShown()) {
-    presentWindow(popover().window(), 0, activationToken);
-  }
-  page().focus();
+  place(ViewEvent::Show, std::nullopt, 0, activationToken);
 }
 
 void AppDelegate::checkForUpdatesOfThisStart() {

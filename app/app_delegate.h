@@ -14,9 +14,10 @@
 #include "app/render_warm_up.h"
 #include "app/shell_mode_driver.h"
 #include "app/start_arguments.h"
+#include "app/view_placement.h"
 #include "app/tray/menu_popup.h"
 #include "app/tray/tray_icon.h"
-#include "common/glib_ptr.h"
+#include "common/glib_callbacks.h"
 #include "game/appearance.h"
 #include "game/defaults_store.h"
 #include "game/game_page.h"
@@ -78,11 +79,15 @@ class AppDelegate {
   // The game page, built first when it is not yet.
   GamePage& page();
   void buildGame();
-  void attachToPopover(bool show);
-  void detachToWindow();
+  // Feeds the event to the placement machine and carries out its decision.
+  void place(ViewEvent event, std::optional<Rect> icon = std::nullopt, guint32 time = 0,
+             const std::string& activationToken = {});
+  PopupFacts popupFacts() const;
+  void moveToWindow(bool closeLater);
+  void moveToPopup(bool show, bool dropWindowAfterFrame);
+  void tellPage(PageNote note);
   void windowWillClose(GtkWidget* window);
   void popoverDidShow();
-  void closeGame();
   void checkForUpdates(bool manual);
   void checkForUpdatesOfThisStart();
   void notify(const std::string& title, const std::string& text, bool offerDownload);
@@ -91,8 +96,8 @@ class AppDelegate {
   void menuAction(MenuAction action);
   void presentGame(guint32 time, const std::string& activationToken);
   void modeChanged(ShellMode mode);
-  void tellPageItIsInTheWindow();
-  bool windowIsTheApp() const { return mode() == ShellMode::Windowed; }
+  // Disconnects what the shell listens to on the game window.
+  void forgetGameWindow();
   void dropGameWindow();
   static void refocusOnceActive(GtkWindow* window, GParamSpec*, gpointer self);
   void handOverCallbackUrl(const std::string& url, const std::string& activationToken);
@@ -102,6 +107,9 @@ class AppDelegate {
   std::unique_ptr<Popup> popover_;
   std::shared_ptr<GamePage> game_;
   GObjectPtr<GtkWidget> gameWindow_;
+  SignalConnection windowClosed_;
+  // Focuses the page anew once the window it went to is active.
+  SignalConnection refocus_;
   std::optional<std::string> updateURL_;
   std::optional<std::string> updateVersion_;
 
@@ -119,6 +127,8 @@ class AppDelegate {
   // Tray or window: decided from the session's trays.
   bool startedAtLogin_;
   std::unique_ptr<ShellModeDriver> mode_;
+  // Where the game view sits, and what each event does to it.
+  ViewPlacementMachine placement_;
   // A second start that came before the mode was decided, shown once it is.
   std::optional<std::string> presentWhenDecided_;
   // The tray host's activation token for the window its next click shows.

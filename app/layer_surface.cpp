@@ -2,6 +2,10 @@
 
 #include <gtk-layer-shell/gtk-layer-shell.h>
 
+#include <memory>
+
+#include "common/glib_callbacks.h"
+
 namespace tembrix {
 namespace {
 
@@ -44,21 +48,25 @@ void applyLayerAnchors(GtkWindow* window, GdkMonitor* monitor, const LayerAnchor
 }
 
 void afterNextFrame(GtkWidget* window, std::function<void()> then) {
-  auto* pending = new std::function<void()>(std::move(then));
+  using Pending = std::shared_ptr<std::function<void()>>;
+  // The handler owns the callable until the window draws; a window destroyed
+  // before it ever draws frees it with the handler.
   g_signal_connect_data(
       window, "draw", G_CALLBACK(+[](GtkWidget* drawn, cairo_t*, gpointer data) {
+        const Pending pending = *static_cast<Pending*>(data);
+        // `data` is this handler's own: only it goes.
         g_signal_handlers_disconnect_by_data(drawn, data);
         // The frame is committed when drawing ends: run afterwards.
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT,
-            [](gpointer data) {
-              (*static_cast<std::function<void()>*>(data))();
+        addIdle(
+            [pending] {
+              (*pending)();
               return G_SOURCE_REMOVE;
             },
-            data, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+            G_PRIORITY_DEFAULT);
         return FALSE;
       }),
-      pending, nullptr, GConnectFlags(0));
+      new Pending(std::make_shared<std::function<void()>>(std::move(then))),
+      +[](gpointer data, GClosure*) { delete static_cast<Pending*>(data); }, GConnectFlags(0));
 }
 
 }  // namespace tembrix

@@ -33,16 +33,16 @@ Popup::Popup(Size preferred) : preferred_(preferred), layer_(layerShellAvailable
   gtk_window_set_keep_above(gtkWindow, TRUE);
   gtk_window_set_type_hint(gtkWindow, GDK_WINDOW_TYPE_HINT_UTILITY);
   gtk_window_set_default_size(gtkWindow, preferred_.width, preferred_.height);
-  g_signal_connect(window, "notify::is-active", G_CALLBACK(&Popup::onActiveChanged), this);
-  g_signal_connect(window, "delete-event", G_CALLBACK(&Popup::onDeleteEvent), this);
-  g_signal_connect(window, "map-event", G_CALLBACK(&Popup::onMapOrConfigure), this);
-  g_signal_connect(window, "unmap-event", G_CALLBACK(&Popup::onMapOrConfigure), this);
-  g_signal_connect(window, "configure-event", G_CALLBACK(&Popup::onMapOrConfigure), this);
+  signals_.push_back(connectSignal(window, "notify::is-active", G_CALLBACK(&Popup::onActiveChanged), this));
+  signals_.push_back(connectSignal(window, "delete-event", G_CALLBACK(&Popup::onDeleteEvent), this));
+  for (const char* signal : {"map-event", "unmap-event", "configure-event"}) {
+    signals_.push_back(connectSignal(window, signal, G_CALLBACK(&Popup::onMapOrConfigure), this));
+  }
 }
 
 Popup::~Popup() {
-  g_signal_handlers_disconnect_matched(window_.get(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
-                                       this);
+  // Before the window goes: destroying it hides (unmaps) it.
+  signals_.clear();
   setContent(nullptr);
   gtk_widget_destroy(window_.get());
 }

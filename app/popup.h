@@ -10,9 +10,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/popup_placement.h"
-#include "common/glib_ptr.h"
+#include "common/glib_callbacks.h"
 
 namespace tembrix {
 
@@ -63,6 +64,7 @@ class Popup {
   Size preferred_;
   bool layer_;
   GObjectPtr<GtkWidget> window_;
+  std::vector<SignalConnection> signals_;
   bool wasActive_ = false;
   std::optional<Rect> icon_;
   PopupGeometry geometry_{};

@@ -8,7 +8,7 @@ namespace tembrix {
 namespace {
 
 // The longest the page stays "visible" off screen, whatever WebKit does.
-constexpr guint kMaxWarmUpMs = 3000;
+constexpr std::chrono::milliseconds kMaxWarmUp{3000};
 
 // A corner left of and above every monitor, so no screen shows the window.
 GdkPoint offScreen(GdkDisplay* display, int width, int height) {
@@ -53,17 +53,16 @@ void RenderWarmUp::start(GtkWidget* view, GtkContainer* home) {
   gtk_window_move(GTK_WINDOW(holder), corner.x, corner.y);
   gtk_container_remove(home, view);
   gtk_container_add(GTK_CONTAINER(holder), view);
-  g_signal_connect(view, "draw", G_CALLBACK(&RenderWarmUp::onDraw), this);
-  timeout_ = g_timeout_add(kMaxWarmUpMs, &RenderWarmUp::onTimeout, this);
+  draw_ = connectSignal(view, "draw", G_CALLBACK(&RenderWarmUp::onDraw), this);
+  timeout_.reset(addTimeout(kMaxWarmUp, [this] { return onTimeout(); }));
   gtk_widget_show_all(holder);
 }
 
 void RenderWarmUp::finish() {
   if (!holder_) return;
-  if (timeout_) g_source_remove(timeout_);
-  timeout_ = 0;
+  timeout_.reset();
+  draw_.disconnect();
   GtkWidget* view = view_.get();
-  g_signal_handlers_disconnect_matched(view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
   gtk_widget_hide(holder_.get());
   gtk_container_remove(GTK_CONTAINER(holder_.get()), view);
   gtk_container_add(home_, view);
@@ -77,19 +76,16 @@ gboolean RenderWarmUp::onDraw(GtkWidget*, cairo_t*, gpointer self) {
   auto* warmUp = static_cast<RenderWarmUp*>(self);
   // The first draw shows what WebKit had (nothing); the second, its frame of
   // the page. The view moves back once this draw is over.
-  if (++warmUp->draws_ == 2) {
-    if (warmUp->timeout_) g_source_remove(warmUp->timeout_);
-    warmUp->timeout_ = g_idle_add(&RenderWarmUp::onTimeout, warmUp);
-  }
+  if (++warmUp->draws_ == 2) warmUp->timeout_.reset(addIdle([warmUp] { return warmUp->onTimeout(); }));
   return FALSE;
 }
 
-gboolean RenderWarmUp::onTimeout(gpointer self) {
-  auto* warmUp = static_cast<RenderWarmUp*>(self);
-  warmUp->timeout_ = 0;
-  warmUp->finish();
+gboolean RenderWarmUp::onTimeout() {
+  timeout_.forget();
+  GtkContainer* home = home_;
+  finish();
   // The popup's own window gets made now too, not on the first click.
-  gtk_widget_realize(GTK_WIDGET(warmUp->home_));
+  gtk_widget_realize(GTK_WIDGET(home));
   return G_SOURCE_REMOVE;
 }
 

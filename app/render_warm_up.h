@@ -13,7 +13,7 @@
 
 #include <gtk/gtk.h>
 
-#include "common/glib_ptr.h"
+#include "common/glib_callbacks.h"
 
 namespace tembrix {
 
@@ -34,14 +34,15 @@ class RenderWarmUp {
 
  private:
   static gboolean onDraw(GtkWidget*, cairo_t*, gpointer self);
-  static gboolean onTimeout(gpointer self);
+  gboolean onTimeout();
 
   bool started_ = false;
   GObjectPtr<GtkWidget> holder_;  // the off-screen window while it runs
   GObjectPtr<GtkWidget> view_;
   GtkContainer* home_ = nullptr;
   int draws_ = 0;
-  guint timeout_ = 0;
+  SignalConnection draw_;
+  SourceId timeout_;
 };
 
 }  // namespace tembrix

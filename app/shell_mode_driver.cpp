@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "common/glib_callbacks.h"
+
 namespace tembrix {
 
 ShellModeMachine::Millis ShellModeDriver::now() {
@@ -31,16 +33,12 @@ void ShellModeDriver::settle() {
   timer_.reset();
   if (const auto deadline = machine_.nextDeadline()) {
     const auto wait = std::max<long long>(0, (*deadline - now()).count()) + 1;
-    timer_.reset(g_timeout_add(
-        static_cast<guint>(wait),
-        [](gpointer data) {
-          auto* self = static_cast<ShellModeDriver*>(data);
-          self->timer_.forget();
-          self->machine_.tick(now());
-          self->settle();
-          return G_SOURCE_REMOVE;
-        },
-        this));
+    timer_.reset(addTimeout(std::chrono::milliseconds(wait), [this] {
+      timer_.forget();
+      machine_.tick(now());
+      settle();
+      return G_SOURCE_REMOVE;
+    }));
   }
   if (machine_.mode() == reported_) return;
   reported_ = machine_.mode();

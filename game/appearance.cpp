@@ -23,7 +23,7 @@ std::optional<bool> prefersDarkFromScheme(GVariant* value) {
 
 }  // namespace
 
-AppearanceSetter::AppearanceSetter() : cancellable_(adopt(g_cancellable_new())) {
+AppearanceSetter::AppearanceSetter() {
   bus_ = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
   if (!bus_) return;
   portalSubscription_ = g_dbus_connection_signal_subscribe(
@@ -34,11 +34,10 @@ AppearanceSetter::AppearanceSetter() : cancellable_(adopt(g_cancellable_new())) 
   g_dbus_connection_call(bus_.get(), kPortalName, kPortalPath, kSettingsInterface, "Read",
                          g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"),
                          G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000,
-                         cancellable_.get(), &AppearanceSetter::onPortalReply, this);
+                         calls_.get(), &AppearanceSetter::onPortalReply, this);
 }
 
 AppearanceSetter::~AppearanceSetter() {
-  g_cancellable_cancel(cancellable_.get());
   if (bus_ && portalSubscription_) g_dbus_connection_signal_unsubscribe(bus_.get(), portalSubscription_);
 }
 
@@ -46,7 +45,8 @@ void AppearanceSetter::onPortalReply(GObject* source, GAsyncResult* result, gpoi
   GError* rawError = nullptr;
   GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &rawError));
   GErrorPtr error(rawError);
-  if (!reply) return;  // cancelled (owner gone) or no portal
+  if (Cancellable::cancelled(error.get())) return;  // the setter is gone
+  if (!reply) return;  // no portal
   GVariant* value = nullptr;
   g_variant_get(reply.get(), "(v)", &value);
   GVariantPtr owned(value);

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "common/glib_ptr.h"
+#include "common/glib_callbacks.h"
 #include "game/best_record.h"
 
 namespace tembrix {
@@ -33,7 +33,7 @@ class AppearanceSetter {
 
   Appearance current_ = Appearance::System;
   std::optional<bool> systemPrefersDark_;  // unset until read from GTK or the portal
-  GObjectPtr<GCancellable> cancellable_;
+  Cancellable calls_;  // the portal read, cancelled when the setter goes
   GObjectPtr<GDBusConnection> bus_;
   guint portalSubscription_ = 0;
 };

@@ -42,16 +42,10 @@ GameView::GameView(DefaultsStore& defaults, AppearanceSetter& appearance)
           *lan_, [this](const std::string& script, std::function<void()> done) { evaluate(script, std::move(done)); })) {}
 
 GameView::~GameView() {
-  if (contentManager_) {
-    for (auto& binding : bindings_) {
-      g_signal_handlers_disconnect_matched(contentManager_.get(), G_SIGNAL_MATCH_DATA, 0, 0,
-                                           nullptr, nullptr, binding.get());
-    }
-  }
-  if (webView_) {
-    g_signal_handlers_disconnect_matched(webView_.get(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
-                                         nullptr, this);
-  }
+  // Before the view and its content manager are let go (WebKit may keep them).
+  bindings_.clear();
+  loadChanged_.disconnect();
+  webProcessTerminated_.disconnect();
 }
 
 // One web context for the process, with a persistent data manager so that the
@@ -79,10 +73,10 @@ void GameView::loadViewIfNeeded() {
 
   contentManager_ = adopt(webkit_user_content_manager_new());
   for (std::string_view name : bridgeHandlerNames) {
-    auto binding = std::make_unique<HandlerBinding>(HandlerBinding{this, std::string(name)});
+    auto binding = std::make_unique<HandlerBinding>(HandlerBinding{this, std::string(name), {}});
     const std::string signal = "script-message-received::" + binding->name;
-    g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(&GameView::onScriptMessage),
-                     binding.get());
+    binding->received = connectSignal(contentManager_.get(), signal.c_str(),
+                                      G_CALLBACK(&GameView::onScriptMessage), binding.get());
     webkit_user_content_manager_register_script_message_handler(contentManager_.get(),
                                                                 binding->name.c_str());
     bindings_.push_back(std::move(binding));
@@ -102,8 +96,9 @@ void GameView::loadViewIfNeeded() {
   const GdkRGBA transparent = {0, 0, 0, 0};
   webkit_web_view_set_background_color(view, &transparent);
   gtk_widget_set_size_request(GTK_WIDGET(view), 460, 760);
-  g_signal_connect(view, "load-changed", G_CALLBACK(&GameView::onLoadChanged), this);
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(&GameView::onWebProcessTerminated), this);
+  loadChanged_ = connectSignal(view, "load-changed", G_CALLBACK(&GameView::onLoadChanged), this);
+  webProcessTerminated_ =
+      connectSignal(view, "web-process-terminated", G_CALLBACK(&GameView::onWebProcessTerminated), this);
   crashNotice_ = std::make_unique<CrashNotice>(GTK_WIDGET(view));
   hiddenPageMemory_ = std::make_unique<HiddenPageMemory>(view);
   enableGestureCheckOnFirstShow(view);
@@ -222,6 +217,9 @@ void GameView::resetRecord() {
   // The data manager reaches the storage whether or not a page is loaded (the
   // first seconds, a reload after a crash, the crash note in its place).
   WebKitWebsiteDataManager* manager = webkit_web_view_get_website_data_manager(webView_.get());
+  // Not cancelled when the view goes first: the storage is cleared all the
+  // same, and the reply finds the view, if it is still there, through a weak
+  // reference.
   webkit_website_data_manager_clear(manager, WEBKIT_WEBSITE_DATA_LOCAL_STORAGE, 0, nullptr,
                                     &GameView::onStorageCleared, new std::weak_ptr<GameView>(weak_from_this()));
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/glib_ptr.h"
+#include "common/glib_callbacks.h"
 #include "game/appearance.h"
 #include "game/bridge.h"
 #include "game/crash_notice.h"
@@ -58,6 +58,7 @@ class GameView : public GamePage, public BridgeEdges, public std::enable_shared_
   struct HandlerBinding {
     GameView* view;
     std::string name;
+    SignalConnection received;
   };
   static void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
                               gpointer binding);
@@ -77,6 +78,8 @@ class GameView : public GamePage, public BridgeEdges, public std::enable_shared_
   std::unique_ptr<LAN> lan_;  // the LAN link the page drives, for the life of the view
   std::shared_ptr<LanPageFeed> lanFeed_;  // LAN's events on their way into the page
   std::vector<std::unique_ptr<HandlerBinding>> bindings_;
+  SignalConnection loadChanged_;
+  SignalConnection webProcessTerminated_;
   std::unique_ptr<PageLock> pageLock_;  // the view stays on the game page
   CrashReloadLimiter crashReloads_;
   std::unique_ptr<CrashNotice> crashNotice_;
