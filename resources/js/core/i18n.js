@@ -59,7 +59,14 @@
       'sym.15': 'Flag', 'sym.16': 'Leaf', 'sym.17': 'Hourglass',
       lanYourName: 'Your name', lanBusy: '{0} is already playing with someone else.',
       lanLost: 'Connection lost \u2014 waiting for {0} to come back', lanBack: '{0} is back',
-      lanVersion: 'The other player has a different version of Tembrix: the two apps must be updated to play together.'
+      lanVersion: 'The other player has a different version of Tembrix: the two apps must be updated to play together.',
+      // The shared LAN lobby, Memory over the LAN and Reversi
+      'lobby.game': 'Game to play',
+      'mem.yourTurn': 'Your turn \u2014 find a pair', 'mem.theirTurn': '{0} is playing',
+      'mem.scores': 'You {0} \u00b7 {1} {2}', 'mem.theyMatched': '{0} found a pair: {1}',
+      'mem.theyMissed': '{0} missed: {1} and {2}', 'mem.youWon': 'You win, {0} to {1}!',
+      'mem.theyWon': '{0} wins, {1} to {2}', 'mem.tie': 'A tie, {0} each',
+      'mem.waitDeal': 'Waiting for the host to deal\u2026', pairs: 'Pairs'
     },
     tr: {
       appName: 'Tembrix',
@@ -116,7 +123,14 @@
       'sym.15': 'Bayrak', 'sym.16': 'Yaprak', 'sym.17': 'Kum saati',
       lanYourName: 'Adın', lanBusy: '{0} şu anda başka biriyle oynuyor.',
       lanLost: 'Bağlantı koptu \u2014 {0} adlı oyuncunun dönmesi bekleniyor', lanBack: '{0} geri döndü',
-      lanVersion: 'Diğer oyuncuda Tembrix\'in başka bir sürümü var: birlikte oynamak için iki uygulama da güncellenmeli.'
+      lanVersion: 'Diğer oyuncuda Tembrix\'in başka bir sürümü var: birlikte oynamak için iki uygulama da güncellenmeli.',
+      // The shared LAN lobby, Memory over the LAN and Reversi
+      'lobby.game': 'Oynanacak oyun',
+      'mem.yourTurn': 'Sıra sende \u2014 bir eş bul', 'mem.theirTurn': 'Sıra {0} adlı oyuncuda',
+      'mem.scores': 'Sen {0} \u00b7 {1} {2}', 'mem.theyMatched': '{0} bir eş buldu: {1}',
+      'mem.theyMissed': '{0} bulamadı: {1} ve {2}', 'mem.youWon': 'Kazandın, {0}\u2013{1}!',
+      'mem.theyWon': '{0} kazandı, {1}\u2013{2}', 'mem.tie': 'Berabere, {0}\u2013{0}',
+      'mem.waitDeal': 'Kurucunun kartları dağıtması bekleniyor\u2026', pairs: 'Eşler'
     }
   };
 
