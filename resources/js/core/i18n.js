@@ -61,7 +61,7 @@
       lanLost: 'Connection lost \u2014 waiting for {0} to come back', lanBack: '{0} is back',
       lanVersion: 'The other player has a different version of Tembrix: the two apps must be updated to play together.',
       // The shared LAN lobby, Memory over the LAN and Reversi
-      'lobby.game': 'Game to play',
+      'lobby.game': 'Game to play', 'mode.solo': 'Solo',
       'mem.yourTurn': 'Your turn \u2014 find a pair', 'mem.theirTurn': '{0} is playing',
       'mem.scores': 'You {0} \u00b7 {1} {2}', 'mem.theyMatched': '{0} found a pair: {1}',
       'mem.theyMissed': '{0} missed: {1} and {2}', 'mem.youWon': 'You win, {0} to {1}!',
@@ -125,7 +125,7 @@
       lanLost: 'Bağlantı koptu \u2014 {0} adlı oyuncunun dönmesi bekleniyor', lanBack: '{0} geri döndü',
       lanVersion: 'Diğer oyuncuda Tembrix\'in başka bir sürümü var: birlikte oynamak için iki uygulama da güncellenmeli.',
       // The shared LAN lobby, Memory over the LAN and Reversi
-      'lobby.game': 'Oynanacak oyun',
+      'lobby.game': 'Oynanacak oyun', 'mode.solo': 'Tek kişi',
       'mem.yourTurn': 'Sıra sende \u2014 bir eş bul', 'mem.theirTurn': 'Sıra {0} adlı oyuncuda',
       'mem.scores': 'Sen {0} \u00b7 {1} {2}', 'mem.theyMatched': '{0} bir eş buldu: {1}',
       'mem.theyMissed': '{0} bulamadı: {1} ve {2}', 'mem.youWon': 'Kazandın, {0}\u2013{1}!',

@@ -264,6 +264,8 @@
       el: lobby, enter: enter, exit: exit, leave: leave, showLobby: showLobby, showBoard: showBoard, adopt: adopt,
       who: who, mine: mine,
       role: function () { return link.role; },
+      token: function () { return token; },
+      peerName: function () { return link.peerName || (link.role === 'host' ? t('lanGuest') : t('lanHostName')); },
       lost: function () { return !!lost; },
       connected: function () { return U.lan.state().phase === 'connected'; },
       shown: function () { return !lobby.hidden; }
