@@ -263,7 +263,7 @@
     return {
       el: lobby, enter: enter, exit: exit, leave: leave, showLobby: showLobby, showBoard: showBoard, adopt: adopt,
       who: who, mine: mine,
-      role: function () { return link.role; },
+      role: function () { return link.role || U.lan.state().role; },
       token: function () { return token; },
       peerName: function () { return link.peerName || (link.role === 'host' ? t('lanGuest') : t('lanHostName')); },
       lost: function () { return !!lost; },
