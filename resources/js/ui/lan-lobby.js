@@ -106,9 +106,10 @@
       showLobby();
       if (U.lan.available()) U.lan.cmd('browse');
     }
-    // Leaving LAN mode for another mode of the same game.
+    // Leaving LAN mode for another mode of the same game: the link goes with it when it is this
+    // game's (a game opened while another holds the link leaves that alone).
     function exit() {
-      if (U.lan.state().phase !== 'idle' && U.lan.available()) leave();
+      if (owner === game.id && U.lan.state().phase !== 'idle' && U.lan.available()) { leave(); owner = ''; }
       game.play.hidden = false; lobby.hidden = true;
     }
 
