@@ -155,7 +155,7 @@
   function bestMove(s, depth, rng, positions) {
     rng = rng || Math.random;
     var moves = legalMoves(s.board, s.turn), picks = moves.slice(0, 1);
-    var budget = { left: positions || 500 };
+    var budget = { left: positions || 2000 };
     for (var d = 1; d <= depth; d++) {
       var best = -Infinity, found = [];
       for (var k = 0; k < moves.length; k++) {
