@@ -2,7 +2,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { load, rng } = require('./_load');
+const { load, rng, plain } = require('./_load');
 
 const M = load('games/memory-logic.js').TembrixGames.memory;
 
@@ -97,4 +97,66 @@ test('the chosen deck size and level are kept in the record across a restart', (
   assert.strictEqual(back.prefs['connect4-level'], 'hard');
   const odd = R.normalize({ prefs: { 'memory-size': { x: 1 }, 'Memory-Size': '4x4', 'memory-size2': 'A B' } });
   assert.deepStrictEqual(Object.keys(odd.prefs), ['theme'], 'only short words under game keys');
+});
+
+// ---- two players over the LAN ----
+const pairsOf = (s) => {
+  const at = {};
+  s.cards.forEach((c, i) => { (at[c.sym] = at[c.sym] || []).push(i); });
+  return Object.values(at);
+};
+
+test('a LAN deal is the same deck on both sides for a seed, and another for another seed', () => {
+  const deck = (seed) => M.duel('4x5', seed, 0).cards.map((c) => c.sym).join();
+  assert.strictEqual(deck(7), deck(7));
+  assert.notStrictEqual(deck(7), deck(8));
+  assert.strictEqual(M.duel('6x6', 1, 1).cards.length, 36);
+  assert.strictEqual(M.duel('6x6', 1, 1).turn, 1);
+});
+
+test('turns: a pair scores and plays again, a miss passes the turn, out of turn is ignored; the end names the winner', () => {
+  const s = M.duel('4x4', 99, 0);
+  const pairs = pairsOf(s);
+  const miss = [pairs[0][0], pairs[1][0]];
+  assert.strictEqual(M.duelFlip(s, pairs[0][0], 1), 'ignored');          // the guest, out of turn
+  assert.deepStrictEqual([M.duelFlip(s, pairs[0][0], 0), M.duelFlip(s, pairs[0][1], 0)], ['first', 'match']);
+  assert.strictEqual(s.turn, 0);                                          // a pair plays again
+  assert.deepStrictEqual([M.duelFlip(s, pairs[1][0], 0), M.duelFlip(s, pairs[2][0], 0)], ['first', 'miss']);
+  assert.strictEqual(s.turn, 1);
+  assert.strictEqual(M.duelFlip(s, pairs[1][1], 0), 'ignored');
+  assert.strictEqual(M.winner(s), null);
+  // the guest takes every pair left: 1 to 7
+  for (let p = 1; p < pairs.length - 1; p++) {
+    assert.strictEqual(M.duelFlip(s, pairs[p][0], 1), 'first');
+    assert.strictEqual(M.duelFlip(s, pairs[p][1], 1), 'match');
+  }
+  assert.strictEqual(M.duelFlip(s, pairs[7][0], 1), 'first');
+  assert.strictEqual(M.duelFlip(s, miss[0], 1), 'ignored');              // already matched
+  assert.strictEqual(M.duelFlip(s, pairs[7][1], 1), 'match');
+  assert.deepStrictEqual(plain(s.scores), [1, 7]);
+  assert.strictEqual(M.winner(s), 1);
+  assert.strictEqual(M.duelFlip(s, 0, 1), 'ignored');
+  const tie = M.duel('4x4', 99, 0);
+  tie.over = true; tie.scores = [4, 4];
+  assert.strictEqual(M.winner(tie), -1);
+});
+
+test('the LAN game frame replays the deal and its flips; bad frames are refused', () => {
+  const s = M.duel('4x5', 12345, 1);
+  const pairs = pairsOf(s);
+  M.duelFlip(s, pairs[3][0], 1); M.duelFlip(s, pairs[3][1], 1); M.duelFlip(s, pairs[4][0], 1); M.duelFlip(s, pairs[5][0], 1);
+  const sent = JSON.parse(JSON.stringify(M.net.game('0123abcdef', s, 2)));
+  const got = M.net.read(sent);
+  assert.strictEqual(got.round, 2);
+  assert.deepStrictEqual(plain(got.state.scores), [0, 1]);
+  assert.strictEqual(got.state.turn, 0);
+  assert.deepStrictEqual(plain(got.state.cards), plain(s.cards));
+  const bad = [
+    { token: 'nope' }, { size: '9x9' }, { seed: -1 }, { seed: 1.5 }, { first: 2 }, { flips: 'x' },
+    { flips: [40] }, { flips: [pairs[0][0], pairs[0][0]] },                // a card turned twice
+    { flips: [pairs[3][0], pairs[3][1], pairs[3][0]] }                      // a matched card again
+  ];
+  for (const change of bad) assert.strictEqual(M.net.read({ ...sent, ...change }), null, JSON.stringify(change));
+  assert.deepStrictEqual(plain(M.net.read(M.net.flip(3, 4))), { t: 'flip', i: 3, n: 4 });
+  for (const d of [{ t: 'flip', i: -1 }, { t: 'flip', i: 1.5 }, { t: 'flip' }, [1], null]) assert.strictEqual(M.net.read(d), null);
 });

@@ -70,7 +70,21 @@
       'g2048.moved': 'Moved {0}. Score {1}.', 'g2048.merged': 'Moved {0}, plus {1}. Score {2}.',
       'dir.left': 'left', 'dir.right': 'right', 'dir.up': 'up', 'dir.down': 'down',
       'snake.field': 'Snake field: arrow keys steer, P or Escape pauses', 'snake.score': 'Score {0}',
-      resumed: 'Playing', endScore: '{0} \u2014 score {1}'
+      resumed: 'Playing', endScore: '{0} \u2014 score {1}',
+      // The shared LAN lobby, Memory over the LAN and Reversi
+      'lobby.game': 'Game to play', 'mode.solo': 'Solo',
+      'mem.yourTurn': 'Your turn \u2014 find a pair', 'mem.theirTurn': '{0} is playing',
+      'mem.scores': 'You {0} \u00b7 {1} {2}', 'mem.theyMatched': '{0} found a pair: {1}',
+      'mem.theyMissed': '{0} missed: {1} and {2}', 'mem.youWon': 'You win, {0} to {1}!',
+      'mem.theyWon': '{0} wins, {1} to {2}', 'mem.tie': 'A tie, {0} each',
+      'mem.waitDeal': 'Waiting for the host to deal\u2026', pairs: 'Pairs',
+      'name.reversi': 'Reversi', 'desc.reversi': 'Flank and flip discs: the colour with more wins. Against the computer or a friend on your network.',
+      'help.reversi': 'Click a cell, or use arrows + Space. N: new game.',
+      'rv.board': 'Reversi board', 'rv.black': 'Black', 'rv.white': 'White',
+      'rv.cell': '{0}, {1}', 'rv.cellEmpty': 'Empty, {0}', 'rv.cellMove': 'Empty, {0}, you can play here',
+      'rv.played': '{0} played {1}, turning {2}', 'rv.passes': '{0} has no move and passes',
+      'rv.counts': 'Black {0} \u2013 White {1}', 'rv.blackTurn': 'Black to move', 'rv.whiteTurn': 'White to move',
+      'rv.blackWins': 'Black wins!', 'rv.whiteWins': 'White wins!'
     },
     tr: {
       appName: 'Tembrix',
@@ -138,7 +152,21 @@
       'g2048.moved': '{0} kaydırıldı. Skor {1}.', 'g2048.merged': '{0} kaydırıldı, artı {1}. Skor {2}.',
       'dir.left': 'Sola', 'dir.right': 'Sağa', 'dir.up': 'Yukarı', 'dir.down': 'Aşağı',
       'snake.field': 'Yılan alanı: ok tuşları yönlendirir, P ya da Esc duraklatır', 'snake.score': 'Skor {0}',
-      resumed: 'Oyun sürüyor', endScore: '{0} \u2014 skor {1}'
+      resumed: 'Oyun sürüyor', endScore: '{0} \u2014 skor {1}',
+      // The shared LAN lobby, Memory over the LAN and Reversi
+      'lobby.game': 'Oynanacak oyun', 'mode.solo': 'Tek kişi',
+      'mem.yourTurn': 'Sıra sende \u2014 bir eş bul', 'mem.theirTurn': 'Sıra {0} adlı oyuncuda',
+      'mem.scores': 'Sen {0} \u00b7 {1} {2}', 'mem.theyMatched': '{0} bir eş buldu: {1}',
+      'mem.theyMissed': '{0} bulamadı: {1} ve {2}', 'mem.youWon': 'Kazandın, {0}\u2013{1}!',
+      'mem.theyWon': '{0} kazandı, {1}\u2013{2}', 'mem.tie': 'Berabere, {0}\u2013{0}',
+      'mem.waitDeal': 'Kurucunun kartları dağıtması bekleniyor\u2026', pairs: 'Eşler',
+      'name.reversi': 'Reversi', 'desc.reversi': 'Taşları kuşat ve çevir: çok taşı olan renk kazanır. Bilgisayara ya da ağdaki bir arkadaşına karşı.',
+      'help.reversi': 'Bir kareye tıkla ya da oklar + Boşluk kullan. N: yeni oyun.',
+      'rv.board': 'Reversi tahtası', 'rv.black': 'Siyah', 'rv.white': 'Beyaz',
+      'rv.cell': '{0}, {1}', 'rv.cellEmpty': 'Boş, {0}', 'rv.cellMove': 'Boş, {0}, buraya oynayabilirsin',
+      'rv.played': '{0}: {1}, {2} taş çevrildi', 'rv.passes': '{0} oynayamıyor, pas geçiyor',
+      'rv.counts': 'Siyah {0} \u2013 Beyaz {1}', 'rv.blackTurn': 'Sıra siyahta', 'rv.whiteTurn': 'Sıra beyazda',
+      'rv.blackWins': 'Siyah kazandı!', 'rv.whiteWins': 'Beyaz kazandı!'
     }
   };
 

@@ -42,7 +42,8 @@
     gsnake: svg('<path d="M4 18h6a3 3 0 0 0 0-6H8a3 3 0 0 1 0-6h10"/><circle cx="19" cy="6" r="1"/>'),
     gmines: svg('<circle cx="12" cy="13" r="6"/><path d="M12 3v4M12 19v2M4 13H2M22 13h-2M6.3 7.3L5 6M17.7 7.3L19 6"/>'),
     gmemory: svg('<rect x="3" y="5" width="10" height="14" rx="2"/><path d="M15 6.5l4.5 1.2a2 2 0 0 1 1.4 2.4l-2.3 8.6a2 2 0 0 1-2.4 1.4L15 19.8"/><path d="M8 10l1 2-1 2-1-2z"/>'),
-    gconnect4: svg('<circle cx="6" cy="18" r="2.2"/><circle cx="12" cy="18" r="2.2"/><circle cx="18" cy="18" r="2.2"/><circle cx="12" cy="12" r="2.2"/><circle cx="18" cy="12" r="2.2"/><circle cx="18" cy="6" r="2.2"/>')
+    gconnect4: svg('<circle cx="6" cy="18" r="2.2"/><circle cx="12" cy="18" r="2.2"/><circle cx="18" cy="18" r="2.2"/><circle cx="12" cy="12" r="2.2"/><circle cx="18" cy="12" r="2.2"/><circle cx="18" cy="6" r="2.2"/>'),
+    greversi: svg('<circle cx="8" cy="8" r="3.6"/><circle cx="16" cy="16" r="3.6"/><circle cx="16" cy="8" r="3.6" fill="currentColor"/><circle cx="8" cy="16" r="3.6" fill="currentColor"/>')
   };
 
   function icon(name) { return el('span', { class: 'ic', html: ICONS[name] || '' }); }

@@ -1,4 +1,5 @@
-// Memory on the page: card grid with drawn symbols, flips, moves and timer.
+// Memory on the page: card grid with drawn symbols, flips, moves and timer; or two players taking
+// turns over the LAN, each pair scoring.
 (function (root) {
   'use strict';
   var U = root.TembrixUI, L = root.TembrixGames.memory, el = U.el;
@@ -31,22 +32,36 @@
   }
 
   function create(ctx) {
-    var t = ctx.t, s, nodes = [], cursor = 0, hideTimer = null;
+    var t = ctx.t, s, nodes = [], cursor = 0, hideTimer = null, mode = 'solo';
     var sizeName = L.SIZES[ctx.pref(SIZE_PREF)] ? ctx.pref(SIZE_PREF) : '4x5', size = L.size(sizeName);
     var startedAt = 0, elapsed = 0, clock = null;
+    // Over the LAN: the round (who deals first alternates) and the rematch both sides ask for.
+    var net = { round: 1, meAgain: false, themAgain: false };
+    var status = el('div', { class: 'mem-status', hidden: true });
     var grid = el('div', { class: 'memgrid', role: 'group', 'aria-label': t('mem.cards') });
     var live = el('div', { class: 'sr-only', 'aria-live': 'polite' });
-    ctx.root.appendChild(grid);
-    ctx.root.appendChild(live);
+    var play = el('div', { class: 'mem-play' }, [status, grid, live]);
+    ctx.root.appendChild(play);
 
+    var modes = el('div', { class: 'seg', role: 'group', 'aria-label': t('mode') }, ['solo', 'lan'].map(function (m) {
+      return el('button', { 'data-value': m, text: t('mode.' + m), onclick: function () { setMode(m); } });
+    }));
+    ctx.toolbar.appendChild(modes);
     var sizes = el('div', { class: 'seg', role: 'group', 'aria-label': t('mem.size') }, L.SIZE_ORDER.map(function (name) {
       return el('button', { 'data-value': name, text: name.replace('x', ' \u00d7 '), onclick: function () { setSize(name); } });
     }));
     ctx.toolbar.appendChild(sizes);
 
+    function pressed(group, value) {
+      Array.prototype.forEach.call(group.children, function (b) { b.setAttribute('aria-pressed', String(b.dataset.value === value)); });
+    }
+
+    // Over the LAN the size is the host's, for its next deal.
     function setSize(name) {
-      sizeName = name; size = L.size(name);
+      sizeName = name;
       ctx.setPref(SIZE_PREF, name);
+      if (mode === 'lan') { pressed(sizes, name); return; }
+      size = L.size(name);
       newGame();
     }
 
@@ -55,6 +70,8 @@
     function stopClock() { if (startedAt) elapsed += Date.now() - startedAt; startedAt = 0; if (clock) clearInterval(clock); clock = null; }
     function symName(i) { return t('sym.' + s.cards[i].sym); }
     function say(text) { live.textContent = text; }
+    function duel() { return mode === 'lan' && !!s.scores; }
+    function me() { return lan.role() === 'host' ? 0 : 1; }
 
     // A card's name: where it is while face down, its symbol once shown, and whether it is matched.
     function cardName(i) {
@@ -73,16 +90,30 @@
         var name = cardName(i);
         if (n.getAttribute('aria-label') !== name) n.setAttribute('aria-label', name);
       });
+      status.hidden = mode !== 'lan';
+      play.classList.toggle('duel', mode === 'lan');
+      if (mode === 'lan') status.textContent = statusText();
+      ctx.refresh();
     }
 
-    function newGame() {
-      stopClock(); elapsed = 0;
+    function scoreLine() {
+      return t('mem.scores', s.scores[me()], lan.peerName(), s.scores[1 - me()]);
+    }
+    function statusText() {
+      if (lan.lost() || !duel()) return lan.who();
+      var line = lan.who() + ' \u00b7 ' + scoreLine();
+      if (s.over) return line;
+      return line + ' \u00b7 ' + (s.turn === me() ? t('mem.yourTurn') : t('mem.theirTurn', lan.peerName()));
+    }
+
+    // The cards of the game in `s`, laid out afresh.
+    function layout() {
       if (hideTimer) clearTimeout(hideTimer);
       hideTimer = null;
-      s = L.create(size.pairs);
+      size = L.size(s.size || sizeName);
       cursor = 0;
-      Array.prototype.forEach.call(sizes.children, function (b) { b.setAttribute('aria-pressed', String(b.dataset.value === sizeName)); });
-      grid.className = 'memgrid size-' + sizeName;
+      pressed(sizes, s.size || sizeName);
+      grid.className = 'memgrid size-' + (s.size || sizeName);
       grid.style.setProperty('--cols', size.cols);
       grid.style.setProperty('--rows', size.rows);
       grid.textContent = ''; nodes = [];
@@ -95,10 +126,24 @@
       });
       ctx.clearVeil();
       say('');
-      paint(); ctx.refresh();
+      paint();
+    }
+
+    function newGame() {
+      stopClock(); elapsed = 0;
+      s = L.create(size.pairs);
+      s.size = sizeName;
+      layout();
+    }
+
+    function showMiss(i, j) {
+      hideTimer = setTimeout(function () { hideTimer = null; L.hideMiss(s); paint(); }, 900);
+      nodes[i].classList.add('miss'); nodes[j].classList.add('miss');
+      setTimeout(function () { nodes.forEach(function (n) { n.classList.remove('miss'); }); }, 500);
     }
 
     function flip(i) {
+      if (mode === 'lan') { duelFlip(i, me(), false); return; }
       startClock();
       if (hideTimer) { clearTimeout(hideTimer); hideTimer = null; }
       var first = s.open.length === 1 ? s.open[0] : -1;
@@ -108,12 +153,10 @@
       if (r === 'match') say(t('mem.match', symName(i)) + '. ' + t('mem.movesIs', s.moves));
       if (r === 'miss') {
         say(t('mem.miss', symName(first), symName(i)) + '. ' + t('mem.movesIs', s.moves));
-        hideTimer = setTimeout(function () { hideTimer = null; L.hideMiss(s); paint(); }, 900);
-        nodes[i].classList.add('miss'); nodes[s.open[0]].classList.add('miss');
-        setTimeout(function () { nodes.forEach(function (n) { n.classList.remove('miss'); }); }, 500);
+        showMiss(i, s.open[0]);
       }
       // an ignored flip may still have turned a missed pair down
-      paint(); ctx.refresh();
+      paint();
       if (s.over) {
         stopClock();
         var isNew = ctx.submit(size.key, s.moves);
@@ -123,6 +166,92 @@
         }, 450);
       }
     }
+
+    // ---------- two players over the LAN ----------
+    // `who` turns card i: this player (sent to the other side) or the other one (`remote`).
+    function duelFlip(i, who, remote) {
+      if (!duel() || !lan.connected()) return;
+      if (hideTimer) { clearTimeout(hideTimer); hideTimer = null; }
+      var first = s.open.length === 1 ? s.open[0] : -1, n = s.flips.length;
+      var r = L.duelFlip(s, i, who);
+      if (r === 'ignored') { paint(); return; }
+      if (!remote) U.lan.send(L.net.flip(i, n));
+      else cursor = i;
+      var them = lan.peerName();
+      if (r === 'first') say(remote ? t('mem.shown', symName(i), Math.floor(i / size.cols) + 1, i % size.cols + 1) : symName(i));
+      if (r === 'match') say((remote ? t('mem.theyMatched', them, symName(i)) : t('mem.match', symName(i))) + '. ' + scoreLine());
+      if (r === 'miss') {
+        say((remote ? t('mem.theyMissed', them, symName(first), symName(i)) : t('mem.miss', symName(first), symName(i))) +
+          '. ' + (s.turn === me() ? t('mem.yourTurn') : t('mem.theirTurn', them)));
+        showMiss(i, s.open[0]);
+      }
+      paint();
+      if (s.over) duelEnded();
+    }
+
+    function duelEnded() {
+      var w = L.winner(s), mine = s.scores[me()], theirs = s.scores[1 - me()];
+      var title = w === -1 ? t('mem.tie', mine) : w === me() ? t('mem.youWon', mine, theirs) : t('mem.theyWon', lan.peerName(), theirs, mine);
+      say(title);
+      var game = s;
+      setTimeout(function () {
+        if (s !== game || mode !== 'lan') return;
+        ctx.end({
+          title: title, again: again, againLabel: 'lanRematch',
+          extra: [el('button', { class: 'btn', onclick: function () { lan.leave(); lan.showLobby(); } }, [t('lanLeave')])]
+        });
+      }, 450);
+    }
+
+    // A new deal by the host (the guest waits for it): who turns first alternates by round.
+    function deal() {
+      s = L.duel(sizeName, Math.floor(Math.random() * 4294967296), (net.round - 1) % 2);
+      layout();
+    }
+
+    function again() {
+      if (!duel() || !s.over) return;
+      net.meAgain = true;
+      U.lan.send(L.net.again());
+      status.textContent = t('lanWaitRematch');
+      maybeRematch();
+    }
+    function maybeRematch() {
+      if (!net.meAgain || !net.themAgain) return;
+      net.meAgain = net.themAgain = false;
+      net.round++;
+      if (lan.role() !== 'host') { say(t('mem.waitDeal')); return; }
+      deal();
+      U.lan.send(L.net.game(lan.token(), s, net.round));
+    }
+
+    function setMode(m) {
+      mode = m;
+      pressed(modes, m);
+      stopClock();
+      if (m === 'lan') { lan.enter(); return; }
+      lan.exit();
+      size = L.size(sizeName);
+      newGame();
+    }
+
+    var lan = U.lanLobby.create(ctx, {
+      id: 'memory', play: play,
+      active: function () { return mode === 'lan'; },
+      setLan: function () { setMode('lan'); },
+      fresh: function () { net = { round: 1, meAgain: false, themAgain: false }; deal(); },
+      frame: function (tok) { return L.net.game(tok, s, net.round); },
+      read: L.net.read,
+      take: function (m) { net.round = m.round; net.meAgain = net.themAgain = false; s = m.state; layout(); if (s.over) duelEnded(); },
+      keepData: function () { return { round: net.round }; },
+      restore: function (d) { net.round = d.round; },
+      paint: function () { paint(); },
+      onFrame: function (m) {
+        if (!duel()) return;
+        if (m.t === 'flip' && s.turn !== me() && (m.n < 0 || m.n === s.flips.length)) duelFlip(m.i, 1 - me(), true);
+        if (m.t === 'again') { net.themAgain = true; if (!net.meAgain) root.toast(t('lanWantsRematch')); maybeRematch(); }
+      }
+    });
 
     // The arrow cursor is the keyboard focus: the card with tabindex 0, focused when the keys move it.
     function focusCard(i) { cursor = i; paint(); nodes[i].focus(); }
@@ -135,12 +264,15 @@
       var b = e.target.closest('.mcard'); if (b && +b.dataset.i !== cursor) { cursor = +b.dataset.i; paint(); }
     });
 
-    newGame();
+    pressed(sizes, sizeName);
+    setMode('solo');
     return {
       stats: function () {
+        if (duel()) return [{ label: t('you'), value: s.scores[me()] }, { label: lan.peerName(), value: s.scores[1 - me()] }];
         return [{ label: t('moves'), value: s.moves }, { label: t('time'), value: seconds() }, { label: t('best'), value: ctx.fmtBest(size.key) }];
       },
       onKey: function (e) {
+        if (play.hidden) return false;
         var m = MOVES[e.key];
         if (m) {
           var onCard = e.target && e.target.classList && e.target.classList.contains('mcard');
@@ -150,19 +282,19 @@
         if (e.key === 'Home' || e.key === 'End') { focusCard(e.key === 'Home' ? 0 : s.cards.length - 1); return true; }
         // Space and Enter reach here only when no control has the focus: the cursor's card turns.
         if (e.key === ' ' || e.key === 'Enter') { focusCard(cursor); flip(cursor); return true; }
-        if (e.key === 'n' || e.key === 'N') { newGame(); return true; }
+        if (e.key === 'n' || e.key === 'N') { if (mode === 'lan') again(); else newGame(); return true; }
         return false;
       },
-      newGame: newGame,
+      newGame: function () { if (mode === 'lan') again(); else newGame(); },
       pause: function () { stopClock(); },
-      focusBoard: function () { focusCard(cursor); },
-      state: function () { return s; }, paint: paint, flip: flip, setSize: setSize,
+      focusBoard: function () { if (!play.hidden) focusCard(cursor); },
+      state: function () { return s; }, paint: paint, flip: flip, setSize: setSize, setMode: setMode, lanLobby: lan,
       cursor: function () { return cursor; }
     };
   }
 
   U.games.memory = {
-    id: 'memory', color: '#b455e0', glyph: 'gmemory', create: create,
+    id: 'memory', color: '#b455e0', glyph: 'gmemory', create: create, lan: true,
     // the menu shows the best of the deck size in use
     menuKey: function () { return L.size(U.store.get().prefs[SIZE_PREF]).key; }
   };

@@ -7,7 +7,7 @@
   var I18N = T.i18n.make(T.i18n.pick(root.navigator && navigator.language, root.navigator && navigator.languages));
   var t = I18N.t;
   var ABOUT_URL = 'https://tembrix.app/';
-  var ORDER = ['2048', 'snake', 'mines', 'memory', 'connect4'];
+  var ORDER = ['2048', 'snake', 'mines', 'memory', 'connect4', 'reversi'];
 
   U.games = U.games || {};
   U.t = t;

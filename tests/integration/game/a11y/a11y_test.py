@@ -192,6 +192,9 @@ T = {
         "matched": r"(\w[\w ]*), matched, row (\d), column (\d)", "match": r"Match: .*", "won": r"All pairs found in \d+ moves",
         "column": r"Column (\d), (\d) free", "column4": "Column 4, 5 free", "youPlayed": r"You played column 4\..*",
         "computerPlayed": r"Computer played column \d\. Your turn", "youWin": "You win!", "playAgain": "Play again",
+        "reversi": "Reversi", "rvCell": r"(Empty, [a-h]\d(, you can play here)?|(Black|White), [a-h]\d)",
+        "rvD3": "Black, d3", "rvYouPlayed": r"You played d3, turning 1\. Black 4 \u2013 White 1\..*",
+        "rvComputerPlayed": r"Computer played [a-h]\d, turning \d+\. .*Your turn",
     },
     "tr": {
         "menu": "Oyun menüsü", "memory": "Hafıza", "connect4": "Dört Bağla",
@@ -199,6 +202,9 @@ T = {
         "matched": r"(\w[\w ]*), eşlendi, (\d)\. satır, (\d)\. sütun", "match": r"Eş bulundu: .*", "won": r"Bütün eşler \d+ hamlede bulundu",
         "column": r"(\d)\. sütun, (\d) boş", "column4": r"4\. sütun, 5 boş", "youPlayed": r"4\. sütuna oynadın\..*",
         "computerPlayed": r"Bilgisayar \d\. sütuna oynadı\. Sıra sende", "youWin": "Kazandın!", "playAgain": "Tekrar oyna",
+        "reversi": "Reversi", "rvCell": r"(Boş, [a-h]\d(, buraya oynayabilirsin)?|(Siyah|Beyaz), [a-h]\d)",
+        "rvD3": "Siyah, d3", "rvYouPlayed": r"Sen: d3, 1 taş çevrildi\. Siyah 4 \u2013 Beyaz 1\..*",
+        "rvComputerPlayed": r"Bilgisayar: [a-h]\d, \d+ taş çevrildi\. .*Sıra sende",
     },
 }
 
@@ -250,10 +256,20 @@ def play_connect4(test, app, t, columns):
     test.assertTrue(wait_for(lambda: re.fullmatch(t["computerPlayed"], app.live_text())), app.live_text())
 
 
+def play_reversi(test, app, t, cells):
+    """Places on d3 (row 3, column 4), then hears the computer's answer."""
+    press(cells[2 * 8 + 3])
+    test.assertTrue(app.find(Atspi.Role.TABLE_CELL, t["rvD3"]), "d3 names its disc")
+    test.assertTrue(wait_for(lambda: re.fullmatch(t["rvYouPlayed"], app.live_text()) or
+                             re.fullmatch(t["rvComputerPlayed"], app.live_text())), app.live_text())
+    test.assertTrue(wait_for(lambda: re.fullmatch(t["rvComputerPlayed"], app.live_text())), app.live_text())
+
+
 # game -> (menu name key, role of its controls, name pattern key, how many, play)
 GAMES = {
     "memory": ("memory", Atspi.Role.PUSH_BUTTON, "faceDown", 20, play_memory),
     "connect4": ("connect4", Atspi.Role.PUSH_BUTTON, "column", 7, play_connect4),
+    "reversi": ("reversi", Atspi.Role.TABLE_CELL, "rvCell", 64, play_reversi),
 }
 
 

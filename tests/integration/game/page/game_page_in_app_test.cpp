@@ -168,6 +168,7 @@ TEST_F(ShippedPage, KeysReachTheFocusedControlOrTheBoard) {
   ASSERT_TRUE(runUntil([&] { return gtk_widget_has_focus(GTK_WIDGET(webView())); }));
   const std::string memory = "TembrixUI.shell.open('memory'), window.g = TembrixUI.shell.current(), g.newGame(), ";
   const std::string connect4 = "TembrixUI.shell.open('connect4'), window.g = TembrixUI.shell.current(), g.setMode('local'), ";
+  const std::string reversi = "TembrixUI.shell.open('reversi'), window.g = TembrixUI.shell.current(), g.setMode('local'), ";
   const std::string memoryWon =
       "(() => { const cards = g.state().cards; for (let sym = 0; sym < cards.length / 2; sym++) "
       "cards.map((c, i) => c.sym === sym ? i : -1).filter((i) => i >= 0).forEach((i) => g.flip(i)); })(), ";
@@ -198,6 +199,13 @@ TEST_F(ShippedPage, KeysReachTheFocusedControlOrTheBoard) {
        "g.state() !== before && g.state().moves === 0"},
       {"N in Memory", memory + "g.flip(3), document.activeElement.blur(), window.before = g.state()", "n",
        "g.state() !== before"},
+      {"an arrow moves Reversi's focus", reversi + "document.querySelectorAll('.rvcell')[19].focus(), window.before = 0",
+       "Down", "document.activeElement === document.querySelectorAll('.game-reversi .rvcell')[27]"},
+      {"Enter on a focused Reversi cell places there", reversi + "document.querySelectorAll('.rvcell')[19].focus(), "
+                                                              "window.before = 0", "Return",
+       "g.state().board[19] === 1 && g.state().board[27] === 1"},
+      {"N in Reversi", reversi + "g.place(19), document.activeElement.blur(), window.before = g.state()", "n",
+       "g.state() !== before && g.state().moves === 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -283,6 +291,7 @@ constexpr GameLook kGames[] = {
     {"mines", "#e5484d", "#e5e4fd", "#2c2d4a", 80000},     // closed cells
     {"memory", "#b455e0", "#8755e8", "#9d6cf0", 40000},    // the middle of the cards' backs (accent to violet)
     {"connect4", "#14a3c7", "#3d46c9", "#2f3699", 50000},  // the blue board
+    {"reversi", "#2f8f5b", "#2f8f5b", "#1f6a44", 50000},   // the green felt
 };
 
 // Software rendering draws the cards' 3D turn flat: the face turned away must

@@ -1,0 +1,72 @@
+// The frames every LAN game shares and what a page does with the other side's hello.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { load, plain } = require('./_load');
+
+const ctx = load('core/text.js', 'core/lan-session.js', 'games/connect4-logic.js');
+const S = ctx.Tembrix.lanSession;
+const C = ctx.TembrixGames.connect4;
+
+test('the hello names the game; a hello without one (a page from before the pick) means Connect Four', () => {
+  const h = plain(S.hello('Ayşe', 'reversi', '0123abcd'));
+  assert.deepStrictEqual(h, { t: 'hello', v: S.VERSION, name: 'Ayşe', game: 'reversi', token: '0123abcd' });
+  // the same version as the pages before: their hello and this one are read alike by both
+  assert.strictEqual(S.VERSION, C.net.VERSION);
+  const cases = [
+    [S.hello('a', 'memory'), { game: 'memory', named: true }],
+    [S.hello('a', 'connect4'), { game: 'connect4', named: true }],
+    [C.net.hello('a'), { game: 'connect4', named: false }],          // the earlier pages' hello
+    [{ t: 'hello', v: 2, name: 'a', game: 'chess' }, { game: '', named: true }],
+    [{ t: 'hello', v: 2, name: 'a', game: 7 }, { game: '', named: true }]
+  ];
+  for (const [sent, want] of cases) {
+    const m = S.read(JSON.parse(JSON.stringify(sent)));
+    assert.deepStrictEqual({ game: m.game, named: m.named }, want, JSON.stringify(sent));
+  }
+  // what an earlier page reads of the new hello: the same fields it always read
+  const old = plain(C.net.read(JSON.parse(JSON.stringify(S.hello('Ayşe', 'memory', '0123abcd')))));
+  assert.deepStrictEqual(old, { t: 'hello', v: S.VERSION, name: 'Ayşe', token: '0123abcd' });
+});
+
+test('what a page does with the other side\'s hello, by game and role', () => {
+  const hello = (game, extra) => S.read({ ...S.hello('x', game), ...extra });
+  const oldHello = S.read(C.net.hello('x'));
+  const cases = [
+    ['connect4', 'host', hello('connect4'), 'answer'],
+    ['connect4', 'guest', hello('connect4'), 'name'],
+    ['connect4', 'host', oldHello, 'answer'],               // an earlier guest still plays Connect Four
+    ['connect4', 'guest', oldHello, 'name'],
+    ['memory', 'guest', oldHello, 'switch'],                // an earlier host plays Connect Four: follow it
+    ['memory', 'host', oldHello, 'version'],                // an earlier guest cannot follow to Memory
+    ['memory', 'guest', hello('reversi'), 'switch'],
+    ['reversi', 'host', hello('connect4'), 'wait'],          // the guest follows, then says hello again
+    ['reversi', 'host', hello('chess'), 'version'],
+    ['connect4', 'host', hello('connect4', { v: 1 }), 'version'],
+    ['memory', 'guest', hello('memory', { v: 3 }), 'version']
+  ];
+  for (const [game, role, m, want] of cases) assert.strictEqual(S.onHello(game, role, m), want, `${game} ${role} ${JSON.stringify(m)}`);
+});
+
+test('busy and bye are read; other frames are left to the game', () => {
+  assert.deepStrictEqual(plain(S.read({ t: 'busy' })), { t: 'busy' });
+  assert.deepStrictEqual(plain(S.bye()), { t: 'bye' });
+  for (const d of [{ t: 'move', col: 1 }, null, [1], 'hello', { t: 'game' }]) assert.strictEqual(S.read(d), null);
+});
+
+test('a kept game is picked up by its own token only; a guest joins its host again once listed', () => {
+  const tok = S.token([0, 15, 255, 16, 1, 2, 3, 4]);
+  assert.strictEqual(tok, '000fff1001020304');
+  assert.ok(S.TOKEN_RE.test(tok));
+  const lost = S.keep(tok, 'guest', 'Alpha', 'Alpha', { round: 2 });
+  assert.ok(S.back(lost, S.read(S.hello('a', 'connect4', tok))));
+  assert.ok(!S.back(lost, S.read(S.hello('a', 'connect4', 'ffffffffffffffff'))));
+  assert.ok(!S.back(lost, S.read(S.hello('a', 'connect4'))));
+  assert.ok(!S.back(null, S.read(S.hello('a', 'connect4', tok))));
+  const st = (over) => ({ phase: 'browsing', joining: '', peers: ['Alpha', 'Bravo'], ...over });
+  assert.strictEqual(S.rejoinTarget(lost, st()), 'Alpha');
+  assert.strictEqual(S.rejoinTarget(lost, st({ peers: ['Bravo'] })), '');
+  assert.strictEqual(S.rejoinTarget(lost, st({ joining: 'Alpha' })), '');
+  assert.strictEqual(S.rejoinTarget(lost, st({ phase: 'connected' })), '');
+  assert.strictEqual(S.rejoinTarget({ ...lost, role: 'host' }, st()), '');
+});
