@@ -142,27 +142,8 @@ test('LAN messages: built as objects, read defensively', () => {
   assert.strictEqual(C.net.read('move'), null);
   assert.strictEqual(C.net.read({ t: 'nope' }), null);
   assert.deepStrictEqual(plain(C.net.read({ t: 'start', first: 2, round: 1 })), { t: 'start', first: 2, round: 1 });
-  assert.deepStrictEqual(plain(C.net.read({ t: 'busy' })), { t: 'busy' });
-});
-
-test('LAN hello: carries the name and this page\'s version; what a peer says is read as sent or as version 1', () => {
-  assert.deepStrictEqual(plain(C.net.hello('Ayşe')), { t: 'hello', v: C.net.VERSION, name: 'Ayşe' });
-  assert.ok(C.net.VERSION > 1, 'the first pages always said 1, whatever they were');
-  assert.strictEqual(C.net.hello('x'.repeat(100)).name.length, 40);
-  const cases = [
-    [{ t: 'hello', v: C.net.VERSION, name: 'Ayşe' }, { t: 'hello', v: C.net.VERSION, name: 'Ayşe', token: '' }],
-    [{ t: 'hello', v: 1, name: '' }, { t: 'hello', v: 1, name: '', token: '' }],  // what the first pages sent
-    [{ t: 'hello', name: 42 }, { t: 'hello', v: 1, name: '', token: '' }],
-    [{ t: 'hello', v: 3.5, name: 'a' }, { t: 'hello', v: 1, name: 'a', token: '' }],
-    [{ t: 'hello', v: '2', name: 'a' }, { t: 'hello', v: 1, name: 'a', token: '' }],
-    [{ t: 'hello', v: 7, name: 'y'.repeat(80) }, { t: 'hello', v: 7, name: 'y'.repeat(40), token: '' }],
-    [{ t: 'hello', v: 2, name: 'a', token: '0123abcd' }, { t: 'hello', v: 2, name: 'a', token: '0123abcd' }],
-    [{ t: 'hello', v: 2, name: 'a', token: 'no token!' }, { t: 'hello', v: 2, name: 'a', token: '' }],
-  ];
-  for (const [sent, read] of cases) assert.deepStrictEqual(plain(C.net.read(sent)), read, JSON.stringify(sent));
-  // The frame on the wire keeps the fields the first pages read.
-  assert.deepStrictEqual(Object.keys(C.net.hello('a')).sort(), ['name', 't', 'v']);
-  assert.strictEqual(C.net.hello('a', 0, '0123abcd').token, '0123abcd');
+  // hello, busy and bye are the shared lobby's (core/lan-session.js), read before the game's frames
+  for (const t of ['hello', 'busy', 'bye']) assert.strictEqual(C.net.read({ t, v: 2, name: 'a' }), null, t);
 });
 
 test('LAN game: the host\'s game goes over exactly as it was; a board that cannot be is refused', () => {
@@ -188,5 +169,4 @@ test('LAN game: the host\'s game goes over exactly as it was; a board that canno
   for (const change of bad) assert.strictEqual(C.net.read({ ...sent, ...change }), null, JSON.stringify(change));
   assert.deepStrictEqual(plain(C.net.read({ ...sent, round: -2, score: ['x', 4] })).score, [0, 4]);
   assert.strictEqual(C.net.read({ ...sent, round: -2 }).round, 1);
-  assert.deepStrictEqual(plain(C.net.read(C.net.bye())), { t: 'bye' });
 });

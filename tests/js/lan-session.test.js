@@ -4,19 +4,19 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { load, plain } = require('./_load');
 
-const ctx = load('core/text.js', 'core/lan-session.js', 'games/connect4-logic.js');
-const S = ctx.Tembrix.lanSession;
-const C = ctx.TembrixGames.connect4;
+const S = load('core/text.js', 'core/lan-session.js').Tembrix.lanSession;
+// The hello of the pages from before the game pick: no game in it.
+const earlierHello = (name) => ({ t: 'hello', v: 2, name });
 
 test('the hello names the game; a hello without one (a page from before the pick) means Connect Four', () => {
   const h = plain(S.hello('Ayşe', 'reversi', '0123abcd'));
   assert.deepStrictEqual(h, { t: 'hello', v: S.VERSION, name: 'Ayşe', game: 'reversi', token: '0123abcd' });
   // the same version as the pages before: their hello and this one are read alike by both
-  assert.strictEqual(S.VERSION, C.net.VERSION);
+  assert.strictEqual(S.VERSION, 2);
   const cases = [
     [S.hello('a', 'memory'), { game: 'memory', named: true }],
     [S.hello('a', 'connect4'), { game: 'connect4', named: true }],
-    [C.net.hello('a'), { game: 'connect4', named: false }],          // the earlier pages' hello
+    [earlierHello('a'), { game: 'connect4', named: false }],          // the earlier pages' hello
     [{ t: 'hello', v: 2, name: 'a', game: 'chess' }, { game: '', named: true }],
     [{ t: 'hello', v: 2, name: 'a', game: 7 }, { game: '', named: true }]
   ];
@@ -24,14 +24,14 @@ test('the hello names the game; a hello without one (a page from before the pick
     const m = S.read(JSON.parse(JSON.stringify(sent)));
     assert.deepStrictEqual({ game: m.game, named: m.named }, want, JSON.stringify(sent));
   }
-  // what an earlier page reads of the new hello: the same fields it always read
-  const old = plain(C.net.read(JSON.parse(JSON.stringify(S.hello('Ayşe', 'memory', '0123abcd')))));
-  assert.deepStrictEqual(old, { t: 'hello', v: S.VERSION, name: 'Ayşe', token: '0123abcd' });
+  // what an earlier page reads of the new hello: the same fields, as it always read them
+  const sent = JSON.parse(JSON.stringify(S.hello('Ayşe', 'memory', '0123abcd')));
+  assert.deepStrictEqual([sent.t, sent.v, sent.name, sent.token], ['hello', 2, 'Ayşe', '0123abcd']);
 });
 
 test('what a page does with the other side\'s hello, by game and role', () => {
   const hello = (game, extra) => S.read({ ...S.hello('x', game), ...extra });
-  const oldHello = S.read(C.net.hello('x'));
+  const oldHello = S.read(earlierHello('x'));
   const cases = [
     ['connect4', 'host', hello('connect4'), 'answer'],
     ['connect4', 'guest', hello('connect4'), 'name'],
@@ -46,6 +46,27 @@ test('what a page does with the other side\'s hello, by game and role', () => {
     ['memory', 'guest', hello('memory', { v: 3 }), 'version']
   ];
   for (const [game, role, m, want] of cases) assert.strictEqual(S.onHello(game, role, m), want, `${game} ${role} ${JSON.stringify(m)}`);
+});
+
+test('hello: carries the name and this page\'s version; what a peer says is read as sent or as version 1', () => {
+  assert.ok(S.VERSION > 1, 'the first pages always said 1, whatever they were');
+  assert.strictEqual(S.hello('x'.repeat(100), 'connect4').name.length, 40);
+  // a hello that names no game (the earlier pages') plays Connect Four
+  const read = (v, name, token) => ({ t: 'hello', v, name, token, game: 'connect4', named: false });
+  const cases = [
+    [{ t: 'hello', v: S.VERSION, name: 'Ayşe' }, read(S.VERSION, 'Ayşe', '')],
+    [{ t: 'hello', v: 1, name: '' }, read(1, '', '')],  // what the first pages sent
+    [{ t: 'hello', name: 42 }, read(1, '', '')],
+    [{ t: 'hello', v: 3.5, name: 'a' }, read(1, 'a', '')],
+    [{ t: 'hello', v: '2', name: 'a' }, read(1, 'a', '')],
+    [{ t: 'hello', v: 7, name: 'y'.repeat(80) }, read(7, 'y'.repeat(40), '')],
+    [{ t: 'hello', v: 2, name: 'a', token: '0123abcd' }, read(2, 'a', '0123abcd')],
+    [{ t: 'hello', v: 2, name: 'a', token: 'no token!' }, read(2, 'a', '')],
+  ];
+  for (const [sent, want] of cases) assert.deepStrictEqual(plain(S.read(sent)), want, JSON.stringify(sent));
+  // The frame on the wire keeps the fields the first pages read.
+  assert.deepStrictEqual(Object.keys(S.hello('a', 'connect4')).sort(), ['game', 'name', 't', 'v']);
+  assert.strictEqual(S.hello('a', 'connect4', '0123abcd').token, '0123abcd');
 });
 
 test('busy and bye are read; other frames are left to the game', () => {

@@ -208,18 +208,10 @@
     return bestMove(s, 150, { rng: rng, now: now }).col;
   }
 
-  // ---- LAN messages (the "data" of "send"; always objects) ----
-  // The page's protocol version, in every hello; pages of another version do not play together.
-  // 1: the first pages, whose hello always said 1. 2: hello carries the player's name and, from a
-  // guest coming back, the game's token; "busy", "game" and "bye".
-  var NET_VERSION = 2;
-  var NAME_MAX = 40;
+  // ---- LAN frames (the "data" of "send"; always objects). The hello, "busy" and "bye" every game
+  // shares are core/lan-session.js's; these are Connect Four's own. ----
+  var TOKEN_RE = /^[0-9a-f]{8,64}$/;
 
-  function netHello(name, version, token) {
-    var m = { t: 'hello', v: version || NET_VERSION, name: String(name || '').slice(0, NAME_MAX) };
-    if (token) m.token = String(token);
-    return m;
-  }
   // The host's answer to its guest's hello: the game to play, fresh or as it was before a drop, and
   // the token that names it. score: wins of [red (host), yellow (guest)].
   function netGame(token, s, round, score) {
@@ -228,9 +220,6 @@
       score: [score[0] | 0, score[1] | 0]
     };
   }
-  // Said before leaving on purpose, so that the other side does not wait for a return.
-  function netBye() { return { t: 'bye' }; }
-  var TOKEN_RE = /^[0-9a-f]{8,64}$/;
 
   // A board as a game message gives it, checked: 42 cells of 0, 1 or 2 with the pieces of both
   // colours taking turns (red never more than one ahead, yellow never ahead unless yellow began);
@@ -261,19 +250,10 @@
   function netMove(col, n) { return { t: 'move', col: col, n: n }; }
   function netAgain() { return { t: 'again' }; }
 
-  // Validate a received message; returns a clean copy or null.
+  // Validate a received Connect Four frame; returns a clean copy, or null for any other frame.
   function netRead(d) {
     if (!d || typeof d !== 'object' || Array.isArray(d)) return null;
     switch (d.t) {
-      case 'hello':
-        return {
-          t: 'hello', v: typeof d.v === 'number' && Math.floor(d.v) === d.v && d.v > 0 ? d.v : 1,
-          name: typeof d.name === 'string' ? d.name.slice(0, NAME_MAX) : '',
-          token: typeof d.token === 'string' && TOKEN_RE.test(d.token) ? d.token : ''
-        };
-      // Written by a host's native side to one who connects while it has a guest, before it closes.
-      case 'busy': return { t: 'busy' };
-      case 'bye': return { t: 'bye' };
       case 'game': {
         var s = stateFrom(d.board, d.turn, d.last);
         if (!s || typeof d.token !== 'string' || !TOKEN_RE.test(d.token)) return null;
@@ -297,8 +277,7 @@
     winLine: winLine, aiMove: aiMove, evaluate: evaluate, winningCols: winningCols, bestMove: bestMove,
     LEVELS: LEVELS, levelMove: levelMove,
     net: {
-      VERSION: NET_VERSION, hello: netHello, start: netStart, move: netMove, again: netAgain, game: netGame, bye: netBye,
-      read: netRead, stateFrom: stateFrom
+      start: netStart, move: netMove, again: netAgain, game: netGame, read: netRead, stateFrom: stateFrom
     }
   };
 })(typeof window !== 'undefined' ? window : globalThis);
