@@ -1,7 +1,7 @@
 // Connect Four on the page: against the computer, on one screen, or over the LAN link with a lobby.
 (function (root) {
   'use strict';
-  var U = root.TembrixUI, C = root.TembrixGames.connect4, el = U.el;
+  var U = root.TembrixUI, C = root.TembrixGames.connect4, el = U.el, B = U.boardGame, pressed = B.pressed;
   var NET = C.net;
 
   function create(ctx) {
@@ -11,7 +11,7 @@
     // The computer's move and the end panel wait on timers; a new game or mode drops them.
     var aiTimer = null, endTimer = null, heard = -1;
     // score: wins of [red (host), yellow (guest)].
-    var net = { round: 1, meAgain: false, themAgain: false, score: [0, 0] };
+    var net = B.match();
     var status = el('div', { class: 'c4-status' });
     var board = el('div', { class: 'c4board', role: 'group', 'aria-label': t('c4.board') });
     var live = el('div', { class: 'sr-only', 'aria-live': 'polite' });
@@ -42,9 +42,6 @@
       ctx.setPref('connect4-level', lv);
       pressed(levels, lv);
       if (mode === 'ai') newGame(1);
-    }
-    function pressed(group, value) {
-      Array.prototype.forEach.call(group.children, function (b) { b.setAttribute('aria-pressed', String(b.dataset.value === value)); });
     }
     function cancelPending() {
       if (aiTimer) clearTimeout(aiTimer);
@@ -107,8 +104,7 @@
     function statusText() {
       if (mode === 'lan' && lan.lost()) return lan.who();
       if (mode === 'lan') {
-        var who = lan.who(), host = lan.role() === 'host';
-        if (net.score[0] || net.score[1]) who += ' \u00b7 ' + net.score[host ? 0 : 1] + '\u2013' + net.score[host ? 1 : 0];
+        var who = lan.who() + B.scoreText(net, lan.role() === 'host');
         if (s.winner || s.draw) return who;
         return who + ' \u00b7 ' + (myTurn() ? t('yourTurn') : t('theirTurn'));
       }
@@ -138,7 +134,7 @@
       var opts = { title: title, again: again, label: t('wins'), value: value, best: value ? ctx.fmtBest('connect4') : null };
       if (mode === 'lan') {
         opts.againLabel = 'lanRematch';
-        opts.extra = [el('button', { class: 'btn', onclick: function () { lan.leave(); lan.showLobby(); } }, [t('lanLeave')])];
+        opts.extra = [B.leaveButton(lan, t)];
       }
       endTimer = setTimeout(function () { endTimer = null; if (s.winner || s.draw) ctx.end(opts); }, 500);
       return true;
@@ -154,11 +150,7 @@
     }
 
     function maybeRematch() {
-      if (net.meAgain && net.themAgain) {
-        net.meAgain = net.themAgain = false;
-        net.round++;
-        newGame(net.round % 2 ? 1 : 2);
-      }
+      if (B.rematch(net)) newGame(net.round % 2 ? 1 : 2);
     }
 
     function drop(col) {
@@ -200,16 +192,16 @@
       id: 'connect4', play: play,
       active: function () { return mode === 'lan'; },
       setLan: function () { setMode('lan'); },
-      fresh: function () { net = { round: 1, meAgain: false, themAgain: false, score: [0, 0] }; newGame(1); },
+      fresh: function () { net = B.match(); newGame(1); },
       frame: function (tok) { return NET.game(tok, s, net.round, net.score); },
       read: NET.read,
       take: function (m) { net.round = m.round; net.score = m.score.slice(); s = m.state; busy = false; },
-      keepData: function () { return { round: net.round, score: net.score.slice() }; },
-      restore: function (d) { net.round = d.round; net.score = d.score.slice(); },
+      keepData: function () { return B.keep(net); },
+      restore: function (d) { B.restore(net, d); },
       paint: function () { paint(); },
       onFrame: function (m) {
         if (m.t === 'move' && !myTurn() && (m.n < 0 || m.n === s.moves) && C.legal(s, m.col)) { C.drop(s, m.col); paint(); ended(); }
-        if (m.t === 'again') { net.themAgain = true; if (!net.meAgain) root.toast(t('lanWantsRematch')); maybeRematch(); }
+        if (m.t === 'again') { B.theyAsked(net, t); maybeRematch(); }
       }
     });
 

@@ -2,7 +2,7 @@
 // turns over the LAN, each pair scoring.
 (function (root) {
   'use strict';
-  var U = root.TembrixUI, L = root.TembrixGames.memory, el = U.el;
+  var U = root.TembrixUI, L = root.TembrixGames.memory, el = U.el, B = U.boardGame, pressed = B.pressed;
   var MOVES = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
   var SIZE_PREF = 'memory-size';
   // Eighteen symbols (enough for 6 x 6), each a shape and a colour, drawn as SVG; named sym.N.
@@ -51,10 +51,6 @@
       return el('button', { 'data-value': name, text: name.replace('x', ' \u00d7 '), onclick: function () { setSize(name); } });
     }));
     ctx.toolbar.appendChild(sizes);
-
-    function pressed(group, value) {
-      Array.prototype.forEach.call(group.children, function (b) { b.setAttribute('aria-pressed', String(b.dataset.value === value)); });
-    }
 
     // Over the LAN the size is the host's, for its next deal.
     function setSize(name) {
@@ -198,7 +194,7 @@
         if (s !== game || mode !== 'lan') return;
         ctx.end({
           title: title, again: again, againLabel: 'lanRematch',
-          extra: [el('button', { class: 'btn', onclick: function () { lan.leave(); lan.showLobby(); } }, [t('lanLeave')])]
+          extra: [B.leaveButton(lan, t)]
         });
       }, 450);
     }
@@ -217,9 +213,7 @@
       maybeRematch();
     }
     function maybeRematch() {
-      if (!net.meAgain || !net.themAgain) return;
-      net.meAgain = net.themAgain = false;
-      net.round++;
+      if (!B.rematch(net)) return;
       if (lan.role() !== 'host') { say(t('mem.waitDeal')); return; }
       deal();
       U.lan.send(L.net.game(lan.token(), s, net.round));
@@ -249,7 +243,7 @@
       onFrame: function (m) {
         if (!duel()) return;
         if (m.t === 'flip' && s.turn !== me() && (m.n < 0 || m.n === s.flips.length)) duelFlip(m.i, 1 - me(), true);
-        if (m.t === 'again') { net.themAgain = true; if (!net.meAgain) root.toast(t('lanWantsRematch')); maybeRematch(); }
+        if (m.t === 'again') { B.theyAsked(net, t); maybeRematch(); }
       }
     });
 

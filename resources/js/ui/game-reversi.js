@@ -3,7 +3,7 @@
 // move the focused cell, Enter or Space places a disc there.
 (function (root) {
   'use strict';
-  var U = root.TembrixUI, R = root.TembrixGames.reversi, el = U.el;
+  var U = root.TembrixUI, R = root.TembrixGames.reversi, el = U.el, B = U.boardGame, pressed = B.pressed;
   var NET = R.net, N = R.N;
   var MOVES = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
   var COLS = 'abcdefgh';
@@ -12,7 +12,7 @@
     var t = ctx.t, mode = 'ai', s, cursor = 19, busy = false, streak = 0, aiTimer = null, endTimer = null, heard = -1;
     var level = R.LEVELS.indexOf(ctx.pref('reversi-level')) >= 0 ? ctx.pref('reversi-level') : 'medium';
     // score: wins of [black (host), white (guest)] over the LAN.
-    var net = { round: 1, meAgain: false, themAgain: false, score: [0, 0] };
+    var net = B.match();
     var status = el('div', { class: 'rv-status' });
     var board = el('div', { class: 'rvboard', role: 'grid', 'aria-label': t('rv.board') });
     var live = el('div', { class: 'sr-only', 'aria-live': 'polite' });
@@ -37,9 +37,6 @@
     }));
     ctx.toolbar.appendChild(levels);
 
-    function pressed(group, value) {
-      Array.prototype.forEach.call(group.children, function (b) { b.setAttribute('aria-pressed', String(b.dataset.value === value)); });
-    }
     function setLevel(lv) {
       level = lv;
       ctx.setPref('reversi-level', lv);
@@ -122,9 +119,7 @@
       var line = countLine() + ' \u00b7 ' + (s.over ? endTitle() : turnText());
       if (mode !== 'lan') return line;
       if (lan.lost()) return lan.who();
-      var who = lan.who(), host = lan.role() === 'host';
-      if (net.score[0] || net.score[1]) who += ' \u00b7 ' + net.score[host ? 0 : 1] + '\u2013' + net.score[host ? 1 : 0];
-      return who + ' \u00b7 ' + line;
+      return lan.who() + B.scoreText(net, lan.role() === 'host') + ' \u00b7 ' + line;
     }
 
     function newGame() {
@@ -147,7 +142,7 @@
       var opts = { title: endTitle(), again: again, label: t('wins'), value: value, best: value ? ctx.fmtBest('reversi') : null };
       if (mode === 'lan') {
         opts.againLabel = 'lanRematch';
-        opts.extra = [el('button', { class: 'btn', onclick: function () { lan.leave(); lan.showLobby(); } }, [t('lanLeave')])];
+        opts.extra = [B.leaveButton(lan, t)];
       }
       endTimer = setTimeout(function () { endTimer = null; if (s.over) ctx.end(opts); }, 600);
       return true;
@@ -162,11 +157,7 @@
       maybeRematch();
     }
     function maybeRematch() {
-      if (net.meAgain && net.themAgain) {
-        net.meAgain = net.themAgain = false;
-        net.round++;
-        newGame();
-      }
+      if (B.rematch(net)) newGame();
     }
 
     function place(i) {
@@ -211,19 +202,19 @@
       id: 'reversi', play: play,
       active: function () { return mode === 'lan'; },
       setLan: function () { setMode('lan'); },
-      fresh: function () { net = { round: 1, meAgain: false, themAgain: false, score: [0, 0] }; newGame(); },
+      fresh: function () { net = B.match(); newGame(); },
       frame: function (tok) { return NET.game(tok, s, net.round, net.score); },
       read: NET.read,
       take: function (m) { net.round = m.round; net.score = m.score.slice(); s = m.state; busy = false; heard = -1; },
-      keepData: function () { return { round: net.round, score: net.score.slice() }; },
-      restore: function (d) { net.round = d.round; net.score = d.score.slice(); },
+      keepData: function () { return B.keep(net); },
+      restore: function (d) { B.restore(net, d); },
       paint: function () { paint(); },
       onFrame: function (m) {
         if (m.t === 'move' && !myTurn() && (m.n < 0 || m.n === s.moves)) {
           var turned = R.play(s, m.i);
           if (turned) { lastTurned = turned.length; paint(); ended(); }
         }
-        if (m.t === 'again') { net.themAgain = true; if (!net.meAgain) root.toast(t('lanWantsRematch')); maybeRematch(); }
+        if (m.t === 'again') { B.theyAsked(net, t); maybeRematch(); }
       }
     });
 
