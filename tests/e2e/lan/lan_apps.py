@@ -12,6 +12,7 @@ after a while, when the page asks again).
 Needs DISPLAY, TEMBRIX_LAN_SERVICES (scripts/lan-test-services.sh) and the
 built app; `skipped()` tells."""
 import http.server
+import itertools
 import json
 import os
 import queue
@@ -199,6 +200,47 @@ def shipped_page_template(driver_path):
     driver = open(driver_path, encoding="utf-8").read()
     assert "</body>" in html and "connect-src" in html and "unsafe-eval" in html
     return source, html.replace("</body>", f"<script>\n{driver}\n</script>\n</body>", 1)
+
+
+def shipped_page_apps():
+    """Apps on the shipped page driven by tests/fixtures/lan-shipped/driver.js
+    (see page_queries)."""
+    driver = os.path.join(os.environ.get("TEMBRIX_SOURCE_DIR", ""), "tests/fixtures/lan-shipped/driver.js")
+    beside, template = shipped_page_template(driver)
+    return Apps(None, beside=beside, template=template)
+
+
+def page_queries(apps):
+    """ask(role, expression): the value of the expression in that page (through
+    the driver); until(role, expression, what): asks until the value is true;
+    since(role, kind, start, predicate, what): the first report of that kind
+    from the role, from apps.reports.seen[start] on, that the predicate takes."""
+    reports = apps.reports
+    counter = itertools.count(1)
+
+    def ask(role, expression, timeout=60):
+        n = next(counter)
+        apps.command(role, f"[{n}, ({expression})]")
+        found = reports.wait(lambda seen: next((b["value"] for (r, k, b) in seen if r == role and k == "result"
+                                                and isinstance(b["value"], list) and b["value"][0] == n), None),
+                             timeout, f"{role}: {expression}")
+        return found[1]
+
+    def until(role, expression, what, timeout=30):
+        deadline = time.monotonic() + timeout
+        while True:
+            value = ask(role, expression)
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{role}: {what}; last value {value!r}")
+            time.sleep(0.2)
+
+    def since(role, kind, start, predicate, what, timeout=30):
+        return reports.wait(lambda seen: next((b for (r, k, b) in seen[start:] if r == role and k == kind
+                                               and predicate(b)), None), timeout, f"{role}: {what}")
+
+    return ask, until, since
 
 
 def browse(resolve=False):

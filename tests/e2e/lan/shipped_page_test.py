@@ -11,16 +11,12 @@ a notice.
 
 Needs DISPLAY, TEMBRIX_LAN_SERVICES (the test services) and the built app;
 exits 77 (skipped) without them."""
-import itertools
-import os
 import shutil
 import subprocess
 import sys
 import time
 
 import lan_apps
-
-counter = itertools.count(1)
 
 
 def main():
@@ -29,37 +25,13 @@ def main():
     if not shutil.which("nft"):
         print("skipped: needs nft")
         return lan_apps.SKIP
-    driver = os.path.join(os.environ.get("TEMBRIX_SOURCE_DIR", ""), "tests/fixtures/lan-shipped/driver.js")
-    beside, template = lan_apps.shipped_page_template(driver)
-    with lan_apps.Apps(None, beside=beside, template=template) as apps:
+    with lan_apps.shipped_page_apps() as apps:
         return run(apps)
 
 
 def run(apps):
     reports = apps.reports
-
-    def ask(role, expression, timeout=60):
-        """The value of the expression in that page."""
-        n = next(counter)
-        apps.command(role, f"[{n}, ({expression})]")
-        found = reports.wait(lambda seen: next((b["value"] for (r, k, b) in seen if r == role and k == "result"
-                                                and isinstance(b["value"], list) and b["value"][0] == n), None),
-                             timeout, f"{role}: {expression}")
-        return found[1]
-
-    def until(role, expression, what, timeout=30):
-        deadline = time.monotonic() + timeout
-        while True:
-            value = ask(role, expression)
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise AssertionError(f"{role}: {what}; last value {value!r}")
-            time.sleep(0.2)
-
-    def since(role, kind, start, predicate, what, timeout=30):
-        return reports.wait(lambda seen: next((b for (r, k, b) in seen[start:] if r == role and k == kind
-                                               and predicate(b)), None), timeout, f"{role}: {what}")
+    ask, until, since = lan_apps.page_queries(apps)
 
     status = "document.querySelector('.c4-status').textContent"
     texts = "Tembrix.i18n.STRINGS"
