@@ -1,10 +1,18 @@
-// What the games played by two share around their boards: the pressed one of a row of option
-// buttons, and the match a LAN link plays: its round, the wins of [host, guest] (games that count
+// What the games played by two share around their boards: the rows of option buttons of their
+// toolbars, and the match a LAN link plays: its round, the wins of [host, guest] (games that count
 // them) and who asked for another game.
 (function (root) {
   'use strict';
   var U = root.TembrixUI = root.TembrixUI || {};
 
+  // A row of option buttons in the game's toolbar, one a value: text(value) names it, a click picks it.
+  function options(ctx, label, values, text, pick) {
+    var group = U.el('div', { class: 'seg', role: 'group', 'aria-label': label }, values.map(function (v) {
+      return U.el('button', { 'data-value': v, text: text(v), onclick: function () { pick(v); } });
+    }));
+    ctx.toolbar.appendChild(group);
+    return group;
+  }
   function pressed(group, value) {
     Array.prototype.forEach.call(group.children, function (b) { b.setAttribute('aria-pressed', String(b.dataset.value === value)); });
   }
@@ -36,7 +44,7 @@
   }
 
   U.boardGame = {
-    pressed: pressed, match: match, keep: keep, restore: restore, scoreText: scoreText, theyAsked: theyAsked,
+    options: options, pressed: pressed, match: match, keep: keep, restore: restore, scoreText: scoreText, theyAsked: theyAsked,
     rematch: rematch, leaveButton: leaveButton
   };
 })(typeof window !== 'undefined' ? window : globalThis);

@@ -28,14 +28,8 @@
       holes.push(h); columns[i % C.COLS].appendChild(h);
     }
 
-    var modes = el('div', { class: 'seg', role: 'group', 'aria-label': t('mode') }, ['ai', 'local', 'lan'].map(function (m) {
-      return el('button', { 'data-value': m, text: t('mode.' + m), onclick: function () { setMode(m); } });
-    }));
-    ctx.toolbar.appendChild(modes);
-    var levels = el('div', { class: 'seg', role: 'group', 'aria-label': t('level') }, C.LEVELS.map(function (lv) {
-      return el('button', { 'data-value': lv, text: t('level.' + lv), onclick: function () { setLevel(lv); } });
-    }));
-    ctx.toolbar.appendChild(levels);
+    var modes = B.options(ctx, t('mode'), ['ai', 'local', 'lan'], function (m) { return t('mode.' + m); }, setMode);
+    var levels = B.options(ctx, t('level'), C.LEVELS, function (lv) { return t('level.' + lv); }, setLevel);
 
     function setLevel(lv) {
       level = lv;

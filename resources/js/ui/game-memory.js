@@ -43,14 +43,8 @@
     var play = el('div', { class: 'mem-play' }, [status, grid, live]);
     ctx.root.appendChild(play);
 
-    var modes = el('div', { class: 'seg', role: 'group', 'aria-label': t('mode') }, ['solo', 'lan'].map(function (m) {
-      return el('button', { 'data-value': m, text: t('mode.' + m), onclick: function () { setMode(m); } });
-    }));
-    ctx.toolbar.appendChild(modes);
-    var sizes = el('div', { class: 'seg', role: 'group', 'aria-label': t('mem.size') }, L.SIZE_ORDER.map(function (name) {
-      return el('button', { 'data-value': name, text: name.replace('x', ' \u00d7 '), onclick: function () { setSize(name); } });
-    }));
-    ctx.toolbar.appendChild(sizes);
+    var modes = B.options(ctx, t('mode'), ['solo', 'lan'], function (m) { return t('mode.' + m); }, setMode);
+    var sizes = B.options(ctx, t('mem.size'), L.SIZE_ORDER, function (name) { return name.replace('x', ' \u00d7 '); }, setSize);
 
     // Over the LAN the size is the host's, for its next deal.
     function setSize(name) {
