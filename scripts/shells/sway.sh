@@ -23,7 +23,8 @@
 # that surfaces get the keyboard focus; it types what the command writes to
 # TEMBRIX_SHELL_KEYS. The command gets WAYLAND_DISPLAY, SWAYSOCK, DISPLAY
 # (XWayland), DBUS_SESSION_BUS_ADDRESS, HOME and the XDG folders of the
-# session, TEMBRIX_SHELL=sway, TEMBRIX_SHELL_PANEL and TEMBRIX_SHELL_KEYS.
+# session, TEMBRIX_SHELL=sway, TEMBRIX_SHELL_PANEL, TEMBRIX_SHELL_BAR and
+# TEMBRIX_SHELL_KEYS.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
@@ -41,7 +42,8 @@ case "$TEMBRIX_SHELL_PANEL" in
   top | bottom) ;;
   *) echo "sway.sh: TEMBRIX_SHELL_PANEL is top or bottom" >&2; exit 2 ;;
 esac
-bar=${TEMBRIX_SHELL_BAR:-swaybar}
+export TEMBRIX_SHELL_BAR=${TEMBRIX_SHELL_BAR:-swaybar}
+bar=$TEMBRIX_SHELL_BAR
 case "$bar" in
   swaybar) ;;
   waybar) shell_require waybar ;;
