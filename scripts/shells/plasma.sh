@@ -58,8 +58,30 @@ xwayland_args() {
   done
   return 1
 }
+# The X display KWin listens on, from the sockets it holds (KWin 6 starts
+# XWayland only when the first X client connects).
+kwin_x_display() {
+  local fd inode inodes=() path
+  for fd in /proc/"$kwin_pid"/fd/*; do
+    inode=$(readlink "$fd" 2>/dev/null) || continue
+    [[ $inode == socket:\[*\] ]] && inodes+=("${inode:8:-1}")
+  done
+  [ ${#inodes[@]} -gt 0 ] || return 1
+  path=$(awk -v inodes=" ${inodes[*]} " 'index(inodes, " " $7 " ") && $8 ~ /\.X11-unix\/X[0-9]+$/ { print $8; exit }' \
+    /proc/"$kwin_pid"/net/unix)
+  [ -n "$path" ] && echo ":${path##*/X}"
+}
+xwayland_started() {
+  xwayland_args >/dev/null && return 0
+  local display
+  display=$(kwin_x_display) || return 1
+  # Any connection starts it; this one may be refused for want of the
+  # authority file, which the started XWayland's command line then names.
+  DISPLAY=$display timeout 5 xprop -root >/dev/null 2>&1 || true
+  xwayland_args >/dev/null
+}
 shell_wait 120 "KWin's Wayland socket" test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
-shell_wait 120 "XWayland" xwayland_args
+shell_wait 120 "XWayland" xwayland_started
 args=$(xwayland_args)
 DISPLAY=$(grep -m1 '^:' <<<"$args")
 export DISPLAY
