@@ -23,7 +23,8 @@ source "$here/common.sh"
 shell_isolate "$0" "$@"
 shell_require kwin_wayland plasmashell Xwayland gdbus
 # Plasma 6 runs on Qt 6, Plasma 5 on Qt 5: each needs its Qt's Wayland platform.
-if ldd "$(command -v plasmashell)" 2>/dev/null | grep -q 'libQt6Core'; then
+plasmashell_libraries=$(ldd "$(command -v plasmashell)" 2>/dev/null || true)
+if [[ $plasmashell_libraries == *libQt6Core* ]]; then
   plasma_version=6 qt_wayland=qt6/plugins/platforms/libqwayland-generic.so qt_wayland_package=qt6-wayland
 else
   plasma_version=5 qt_wayland=qt5/plugins/platforms/libqwayland-generic.so qt_wayland_package=qtwayland5
