@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Runs a command inside a headless sway 1.7 session: one output, swaybar at
-# the top (or bottom) with its tray, and XWayland.
+# Runs a command inside a headless sway session (1.7 and later): one output,
+# a bar at the top (or bottom) with its tray (swaybar, or waybar), and
+# XWayland.
 #
 #   scripts/shells/sway.sh COMMAND [ARGS...]
 #
 # Shaped by the environment (optional):
 #   TEMBRIX_SHELL_SCREEN   the output's size, WxH (default 1280x800)
-#   TEMBRIX_SHELL_PANEL    top or bottom: where swaybar sits (default top)
+#   TEMBRIX_SHELL_PANEL    top or bottom: where the bar sits (default top)
+#   TEMBRIX_SHELL_BAR      swaybar or waybar: the bar hosting the tray
+#                          (default swaybar)
 #   TEMBRIX_SWAY_DEBUG     1: sway logs at debug level (logs/sway.log)
 #   TEMBRIX_VIRTUAL_INPUT  the tembrix-virtual-input helper (default: the one
 #                          in TEMBRIX_BUILD_DIR, else build/)
@@ -20,7 +23,8 @@
 # that surfaces get the keyboard focus; it types what the command writes to
 # TEMBRIX_SHELL_KEYS. The command gets WAYLAND_DISPLAY, SWAYSOCK, DISPLAY
 # (XWayland), DBUS_SESSION_BUS_ADDRESS, HOME and the XDG folders of the
-# session, TEMBRIX_SHELL=sway, TEMBRIX_SHELL_PANEL and TEMBRIX_SHELL_KEYS.
+# session, TEMBRIX_SHELL=sway, TEMBRIX_SHELL_PANEL, TEMBRIX_SHELL_BAR and
+# TEMBRIX_SHELL_KEYS.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
@@ -37,6 +41,13 @@ export TEMBRIX_SHELL_PANEL=${TEMBRIX_SHELL_PANEL:-top}
 case "$TEMBRIX_SHELL_PANEL" in
   top | bottom) ;;
   *) echo "sway.sh: TEMBRIX_SHELL_PANEL is top or bottom" >&2; exit 2 ;;
+esac
+export TEMBRIX_SHELL_BAR=${TEMBRIX_SHELL_BAR:-swaybar}
+bar=$TEMBRIX_SHELL_BAR
+case "$bar" in
+  swaybar) ;;
+  waybar) shell_require waybar ;;
+  *) echo "sway.sh: TEMBRIX_SHELL_BAR is swaybar or waybar" >&2; exit 2 ;;
 esac
 sway_user=nobody
 sway_group=$(id -gn "$sway_user")
@@ -62,15 +73,36 @@ cat >"$shell_dir/session-bus.conf" <<'XML'
 XML
 shell_session_bus "$shell_dir/session-bus.conf"
 
+if [ "$bar" = swaybar ]; then
+  bar_conf="bar {
+  position $TEMBRIX_SHELL_PANEL
+  font pango:DejaVu Sans 10
+  tray_output *
+}"
+else
+  # waybar with its tray alone, on a flat colour unlike the background (the
+  # tests find the bar and the icon by their pixels).
+  mkdir -p "$shell_dir/waybar"
+  cat >"$shell_dir/waybar/config" <<JSON
+{ "layer": "top", "position": "$TEMBRIX_SHELL_PANEL", "height": 24,
+  "modules-left": [], "modules-center": [], "modules-right": ["tray"],
+  "tray": { "icon-size": 16, "spacing": 6 } }
+JSON
+  cat >"$shell_dir/waybar/style.css" <<'CSS'
+* { font-family: "DejaVu Sans"; font-size: 12px; border: none; border-radius: 0; min-height: 0; }
+window#waybar { background: #101418; color: #ffffff; }
+#tray { padding: 0 6px; }
+CSS
+  touch "$shell_dir/logs/waybar.log"
+  chown "$sway_user:$sway_group" "$shell_dir/logs/waybar.log"
+  bar_conf="exec waybar -c $shell_dir/waybar/config -s $shell_dir/waybar/style.css >$shell_dir/logs/waybar.log 2>&1"
+fi
+
 cat >"$shell_dir/sway.conf" <<CONF
 output * resolution $screen position 0 0 background #303846 solid_color
 xwayland enable
 default_border none
-bar {
-  position $TEMBRIX_SHELL_PANEL
-  font pango:DejaVu Sans 10
-  tray_output *
-}
+$bar_conf
 # Children of sway learn XWayland's display from their environment.
 exec sh -c 'printf "%s\\n" "\$DISPLAY" > $shell_dir/sway-home/display'
 CONF
@@ -99,7 +131,7 @@ mkfifo "$TEMBRIX_SHELL_KEYS"
 shell_start virtual-input "$helper" "$TEMBRIX_SHELL_KEYS"
 shell_wait 20 "the virtual pointer and keyboard" grep -q ready "$shell_dir/logs/virtual-input.log"
 
-shell_wait 60 "swaybar's StatusNotifierItem host" shell_tray_host_registered
+shell_wait 60 "$bar's StatusNotifierItem host" shell_tray_host_registered
 # root's X clients (the tests' other window, X11 questions) may use XWayland.
 "${as_sway_user[@]}" xhost +si:localuser:root >/dev/null 2>&1 || true
 

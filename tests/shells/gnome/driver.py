@@ -114,8 +114,15 @@ class Driver(Shell):
     def menu_entries(self):
         """The open menu's entries as [label or "-" for a separator, [x, y, w, h]]."""
         return json.loads(js(_ITEM + """
+// By the class's name: GNOME Shell 45 and later load their UI as modules,
+// which the evaluated code cannot reach through the legacy imports object.
+const isSeparator = entry => {
+  for (let p = Object.getPrototypeOf(entry); p; p = Object.getPrototypeOf(p))
+    if (p.constructor && p.constructor.name === 'PopupSeparatorMenuItem') return true;
+  return false;
+};
 item.menu._getMenuItems().map(entry => {
-  const separator = entry instanceof imports.ui.popupMenu.PopupSeparatorMenuItem;
+  const separator = isSeparator(entry);
   const label = separator ? '-' : entry.label ? entry.label.get_text() : '';
   const [x, y] = entry.get_transformed_position();
   const [w, h] = entry.get_transformed_size();

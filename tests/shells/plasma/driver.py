@@ -24,6 +24,12 @@ class Driver(Shell):
     def __init__(self):
         super().__init__()
         self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        # KWin 5 gives its screenshot interface a bus name of its own; KWin 6
+        # serves it under its main name.
+        owned = self.bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                   "NameHasOwner", GLib.Variant("(s)", ("org.kde.KWin.ScreenShot2",)),
+                                   GLib.VariantType("(b)"), Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
+        self.screenshot_service = "org.kde.KWin.ScreenShot2" if owned else "org.kde.KWin"
 
     def fake_input(self, *actions):
         subprocess.run([FAKE_INPUT, *map(str, actions)], check=True, timeout=30)
@@ -58,7 +64,7 @@ class Driver(Shell):
             fds = Gio.UnixFDList.new_from_array([write_end])  # the list owns the write end now
             options = {"include-cursor": GLib.Variant("b", False), "native-resolution": GLib.Variant("b", True)}
             reply, _ = self.bus.call_with_unix_fd_list_sync(
-                "org.kde.KWin.ScreenShot2", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2",
+                self.screenshot_service, "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2",
                 "CaptureWorkspace", GLib.Variant("(a{sv}h)", (options, 0)), GLib.VariantType("(a{sv})"),
                 Gio.DBusCallFlags.NONE, 10000, fds, None)
             del fds

@@ -1,4 +1,4 @@
-"""sway 1.7 with swaybar (scripts/shells/sway.sh). The app runs on Wayland
+"""sway (1.7 and later) with swaybar or waybar (scripts/shells/sway.sh). The app runs on Wayland
 there: its popup is a layer surface, in neither X11 nor sway's tree, so it is
 found in screenshots (grim) by the colour of the fixture page it shows; the
 detached game window is a container in sway's tree. The pointer is sway's
@@ -160,6 +160,9 @@ class Driver(Shell):
     def __init__(self):
         super().__init__()
         self.side = os.environ.get("TEMBRIX_SHELL_PANEL", "top")
+        # swaybar asks the item to show its own menu; waybar reads the
+        # item's menu and draws it itself.
+        self.bar_draws_menus = os.environ.get("TEMBRIX_SHELL_BAR", "swaybar") == "waybar"
         self.reports = Reports()
         # The screen without the app: the bar is what differs from the
         # desktop's background, the icon what the app adds to the bar.

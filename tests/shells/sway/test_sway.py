@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""Tembrix in sway 1.7 with swaybar's tray (scripts/shells/sway.sh), the bar
-at the top or at the bottom (TEMBRIX_SHELL_PANEL). The app runs on Wayland
-there, its popup a layer surface hung from the bar and its menu hung from a
-tiny layer surface at the icon, so both are this app's own placement: the
+"""Tembrix in sway (1.7 and later) with swaybar's tray, or waybar's
+(scripts/shells/sway.sh), the bar at the top or at the bottom
+(TEMBRIX_SHELL_PANEL). The app runs on Wayland there, its popup a layer
+surface hung from the bar and, with swaybar, its menu hung from a tiny layer
+surface at the icon, so both are this app's own placement (waybar draws the
+menu itself, at the pointer): the
 checks every shell gets, and where the menu goes, the keys, the game moving
 into a window and back, and a start before any click."""
 import os
@@ -62,9 +64,14 @@ class Sway(ShellTests, unittest.TestCase):
         before, menu = self.open_menu(icon)
         self.shell.screenshot().save(os.path.join(ARTIFACTS, "menu.png"))
         self.assertIsNone(self.app.shown_popup(), "the right click opened the popup")
-        self.assertFalse(menu.intersects(icon), "menu %s covers the icon %s" % (menu, icon))
-        self.assertFalse(menu.intersects(self.shell.bar), "menu %s covers the bar %s" % (menu, self.shell.bar))
-        self.assertLessEqual(menu.gap(icon), NEAR_ICON, "menu %s far from the icon %s" % (menu, icon))
+        if self.shell.bar_draws_menus:
+            # waybar draws the item's menu itself, at the pointer: where it
+            # goes is waybar's choice.
+            self.assertLessEqual(menu.gap(icon), NEAR_ICON, "menu %s far from the icon %s" % (menu, icon))
+        else:
+            self.assertFalse(menu.intersects(icon), "menu %s covers the icon %s" % (menu, icon))
+            self.assertFalse(menu.intersects(self.shell.bar), "menu %s covers the bar %s" % (menu, self.shell.bar))
+            self.assertLessEqual(menu.gap(icon), NEAR_ICON, "menu %s far from the icon %s" % (menu, icon))
 
         self.shell.click(*self.elsewhere())
         self.shell.move(*icon.center)  # where it was before
