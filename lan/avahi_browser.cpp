@@ -54,6 +54,7 @@ class AvahiBrowser : public Browser {
   }
 
   void browse(AvahiClient* client) {
+    reported_ = false;
     browser_.reset(avahi_service_browser_new(client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, type_.c_str(), nullptr,
                                              static_cast<AvahiLookupFlags>(0), &AvahiBrowser::onEvent, this));
     if (!browser_) attachment_.report(State::failed, clientErrorText(client));
@@ -87,6 +88,11 @@ class AvahiBrowser : public Browser {
         }
         break;
       }
+      case AVAHI_BROWSER_ALL_FOR_NOW:
+        // A browser that found nothing says so too: a list shown from an
+        // earlier browse would otherwise stay up.
+        if (!self->reported_) self->reportResults();
+        break;
       case AVAHI_BROWSER_FAILURE:
         self->attachment_.report(State::failed, clientErrorText(avahi_service_browser_get_client(browser)));
         break;
@@ -96,6 +102,7 @@ class AvahiBrowser : public Browser {
   }
 
   void reportResults() {
+    reported_ = true;
     std::vector<ServiceResult> results;
     results.reserve(order_.size());
     for (const auto& [name, type, domain] : order_) results.push_back({name, type, domain});
@@ -110,6 +117,7 @@ class AvahiBrowser : public Browser {
   ServiceBrowserPtr browser_;
   std::map<Key, std::set<std::pair<AvahiIfIndex, AvahiProtocol>>> instances_;
   std::vector<Key> order_;
+  bool reported_ = false;
   ResultsHandler results_;
   std::shared_ptr<char> token_ = std::make_shared<char>();
 };

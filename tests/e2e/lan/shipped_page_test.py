@@ -77,8 +77,12 @@ def run(apps):
     assert not [b for (r, k, b) in reports.seen[start:] if r == "host" and k == "toast"
                 and b["text"] not in version_texts], reports.seen[start:]
 
-    # Free again: listed again, and the same guest joins.
-    since("guest", "event", start, lambda e: e["ev"] == "peers" and name in e["list"], "the host listed again")
+    # Free again: listed again, and the same guest joins. Whether the guest's
+    # browser ever saw the host go is a matter of timing: avahi keeps a
+    # withdrawn service for a second, and an announcement of the same name
+    # within it refreshes the entry instead of replacing it. So the guest's
+    # list is read, not its events.
+    until("guest", f"TembrixUI.lan.state().peers.includes({name!r})", "the host listed again")
     join()
 
     # A game under way; then the link's packets are dropped both ways.

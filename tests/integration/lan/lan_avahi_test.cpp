@@ -216,6 +216,22 @@ TEST_F(LanAvahiTest, APlainTcpPeerPublishedWithAvahiCanBeJoined) {
   ASSERT_TRUE(runUntil([&] { return !guest.sees("Plain Peer") && guest.events.back()["ev"] == "peers"; }));
 }
 
+TEST_F(LanAvahiTest, BrowsingAgainWhereNobodyHostsSaysTheListIsEmpty) {
+  Peer host("Foxtrot", 606), guest("Golf", 707);
+  host.lan.host();
+  ASSERT_TRUE(runUntil([&] { return host.heardEv("hosting"); }));
+  guest.lan.browse();
+  ASSERT_TRUE(runUntil([&] { return guest.sees("Foxtrot #6"); })) << json(guest.events).dump();
+  guest.lan.leave();
+  host.lan.leave();
+  runFor(std::chrono::seconds(2));  // the withdrawn service leaves avahi's cache
+
+  const std::size_t from = guest.events.size();
+  guest.lan.browse();
+  ASSERT_TRUE(runUntil([&] { return guest.events.size() > from; }));
+  EXPECT_EQ(guest.since(from).front(), (json{{"ev", "peers"}, {"list", json::array()}}));
+}
+
 TEST_F(LanAvahiTest, ASecondPublisherOfTheSameNameHearsTheCollision) {
   Peer first("Echo", 505), second("Echo", 505);
   first.lan.host();
