@@ -1,13 +1,26 @@
 #!/usr/bin/env bash
 # Runs a command inside a headless Plasma session (5.27, or 6 where
-# plasmashell is built on Qt 6): KWin on Wayland with a
-# virtual output and XWayland, and plasmashell with its default panel (at the
-# bottom, with the system tray).
+# plasmashell is built on Qt 6): KWin on Wayland with XWayland, and
+# plasmashell with its default panel (at the bottom, with the system tray).
 #
 #   scripts/shells/plasma.sh COMMAND [ARGS...]
 #
 # Shaped by the environment (optional):
-#   TEMBRIX_SHELL_SCREEN  the output's size, WxH (default 1280x800)
+#   TEMBRIX_SHELL_SCREEN   each output's size in logical pixels, WxH (default 1280x800)
+#   TEMBRIX_SHELL_SCALE    Plasma 6: the outputs' scale, 1, 1.5 or 2 (default 1)
+#   TEMBRIX_SHELL_OUTPUTS  Plasma 6: 1, or 2 outputs side by side (default 1)
+#   TEMBRIX_SHELL_PLASMA   6: the session must be Plasma 6 (skipped where it is not)
+#
+# Plasma 5.27's KWin runs with a virtual output and reads the screen through
+# its screenshot interface. Plasma 6's KWin runs as a window of a private
+# Xvfb instead (its X11-windowed backend, one X window per output): KWin
+# draws the outputs there in device pixels, wherever it composites (OpenGL
+# or, on a machine without a GPU render node, QPainter, which has no
+# screenshot interface), and the tests read the screen from that Xvfb. Its
+# outputs get their scale and places from KWin's output configuration,
+# written before it starts. Plasma 6 also runs kded6, which gives X11 apps
+# the desktop's scale through XSETTINGS (the GTK settings module, where
+# installed) as a Plasma session does.
 #
 # KWin runs with its permission checks off, so that any client may use its
 # fake-input protocol (pointer clicks) and its screenshot interface. Its
@@ -16,7 +29,9 @@
 # its tray items are then buttons in the AT-SPI tree, named by the item's
 # title, with their screen extents. The command gets DISPLAY and XAUTHORITY of
 # XWayland, WAYLAND_DISPLAY, DBUS_SESSION_BUS_ADDRESS, HOME and the XDG
-# folders of the session, and TEMBRIX_SHELL=plasma.
+# folders of the session, and TEMBRIX_SHELL=plasma; on Plasma 6 also
+# TEMBRIX_SHELL_SCREEN_X (the Xvfb that shows KWin's outputs: only for
+# reading the screen), TEMBRIX_SHELL_SCALE and TEMBRIX_SHELL_OUTPUTS.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
@@ -33,7 +48,20 @@ if [ ! -e "/usr/lib/x86_64-linux-gnu/$qt_wayland" ]; then
   echo "plasma.sh: Qt's Wayland platform ($qt_wayland_package) is missing (scripts/setup.sh shells)" >&2
   exit 77
 fi
+if [ "${TEMBRIX_SHELL_PLASMA:-$plasma_version}" != "$plasma_version" ]; then
+  echo "plasma.sh: Plasma $plasma_version is installed, not ${TEMBRIX_SHELL_PLASMA} (skipped)" >&2
+  exit 77
+fi
 screen=${TEMBRIX_SHELL_SCREEN:-1280x800}
+scale=${TEMBRIX_SHELL_SCALE:-1}
+outputs=${TEMBRIX_SHELL_OUTPUTS:-1}
+if [ "$plasma_version" = 5 ] && { [ "$scale" != 1 ] || [ "$outputs" != 1 ]; }; then
+  echo "plasma.sh: scaled or several outputs are set up on Plasma 6 only (skipped)" >&2
+  exit 77
+fi
+case "$scale" in 1 | 1.5 | 2) ;; *) echo "plasma.sh: TEMBRIX_SHELL_SCALE is 1, 1.5 or 2" >&2; exit 2 ;; esac
+case "$outputs" in 1 | 2) ;; *) echo "plasma.sh: TEMBRIX_SHELL_OUTPUTS is 1 or 2" >&2; exit 2 ;; esac
+if [ "$plasma_version" = 6 ]; then shell_require Xvfb; fi
 
 shell_session plasma
 export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE XDG_SESSION_DESKTOP=KDE DESKTOP_SESSION=plasma
@@ -42,9 +70,29 @@ shell_session_bus
 
 cp /usr/bin/kwin_wayland "$shell_dir/kwin_wayland"
 export WAYLAND_DISPLAY=wayland-0
-shell_start kwin env KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
-  "$shell_dir/kwin_wayland" --virtual --xwayland --no-lockscreen \
-  --width "${screen%x*}" --height "${screen#*x}" --socket "$WAYLAND_DISPLAY"
+width=${screen%x*} height=${screen#*x}
+if [ "$plasma_version" = 5 ]; then
+  shell_start kwin env KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+    "$shell_dir/kwin_wayland" --virtual --xwayland --no-lockscreen \
+    --width "$width" --height "$height" --socket "$WAYLAND_DISPLAY"
+else
+  # The outputs in device pixels; KWin opens one window of that size per
+  # output, all at the Xvfb's top left corner (the driver moves them apart).
+  device_width=$("$shell_python" -c "print(round($width * $scale))")
+  device_height=$("$shell_python" -c "print(round($height * $scale))")
+  shell_xvfb "$((device_width * outputs))x$device_height"
+  TEMBRIX_SHELL_SCREEN_X=$DISPLAY
+  unset DISPLAY
+  export TEMBRIX_SHELL_SCREEN_X TEMBRIX_SHELL_SCALE=$scale TEMBRIX_SHELL_OUTPUTS=$outputs
+  "$shell_python" "$here/kwin_output_config.py" "$XDG_CONFIG_HOME/kwinoutputconfig.json" \
+    "$width" "$height" "$scale" "$outputs"
+  # KWin reads its X server from --x11-display only: DISPLAY stays unset for
+  # it and for everything else, which gets XWayland's.
+  shell_start kwin env KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+    "$shell_dir/kwin_wayland" --x11-display "$TEMBRIX_SHELL_SCREEN_X" --xwayland --no-lockscreen \
+    --width "$width" --height "$height" --scale "$scale" --output-count "$outputs" \
+    --socket "$WAYLAND_DISPLAY"
+fi
 kwin_pid=$shell_pid
 
 # XWayland's display and its authority file are on the command line KWin
@@ -91,6 +139,9 @@ XAUTHORITY=$(grep -A1 -x -- -auth <<<"$args" | tail -n1 || true)
 if [ -n "$XAUTHORITY" ]; then export XAUTHORITY; else unset XAUTHORITY; fi
 shell_wait 120 "XWayland to answer" xprop -root _NET_SUPPORTING_WM_CHECK
 
+if [ "$plasma_version" = 6 ] && command -v kded6 >/dev/null; then
+  shell_start kded env QT_QPA_PLATFORM=wayland kded6
+fi
 shell_start plasmashell env QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
   plasmashell --no-respawn
 shell_wait 180 "the StatusNotifierItem host" shell_tray_host_registered

@@ -83,6 +83,15 @@ class Image:
                                                  self.width, self.height, self.width * 3)
         pixbuf.savev(path, "png", [], [])
 
+    def crop(self, region):
+        """REGION of this image (clipped to it), as an Image."""
+        region = region.clip(self.rect)
+        rows = []
+        for y in range(region.y, region.bottom):
+            start = ((y - self.y) * self.width + region.x - self.x) * 3
+            rows.append(self.rgb[start:start + region.width * 3])
+        return Image(region.width, region.height, b"".join(rows), region.x, region.y)
+
     def pixel(self, x, y):
         offset = ((y - self.y) * self.width + x - self.x) * 3
         return tuple(self.rgb[offset:offset + 3])

@@ -1,4 +1,4 @@
-"""A few read-only questions to an X server ($DISPLAY), asked through libX11
+"""A few questions to an X server ($DISPLAY), asked through libX11
 with ctypes: the top-level windows, their geometry, map state and
 properties, and the active window. Fast enough to poll."""
 import ctypes
@@ -62,6 +62,7 @@ _xlib.XGetWindowProperty.argtypes = [ctypes.c_void_p, Window, Atom, ctypes.c_lon
                                      ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
                                      ctypes.POINTER(ctypes.c_void_p)]
 _xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+_xlib.XMoveWindow.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_int]
 _xlib.XGetImage.restype = ctypes.POINTER(_XImage)
 _xlib.XGetImage.argtypes = [ctypes.c_void_p, Window, ctypes.c_int, ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
                             ctypes.c_ulong, ctypes.c_int]
@@ -190,3 +191,8 @@ class Display:
 
     def sync(self):
         _xlib.XSync(self._display, 0)
+
+    def move(self, window, x, y):
+        """Moves WINDOW (the one write here: for a server without a window manager)."""
+        _xlib.XMoveWindow(self._display, window, x, y)
+        self.sync()
