@@ -62,6 +62,14 @@ fi
 case "$scale" in 1 | 1.5 | 2) ;; *) echo "plasma.sh: TEMBRIX_SHELL_SCALE is 1, 1.5 or 2" >&2; exit 2 ;; esac
 case "$outputs" in 1 | 2) ;; *) echo "plasma.sh: TEMBRIX_SHELL_OUTPUTS is 1 or 2" >&2; exit 2 ;; esac
 if [ "$plasma_version" = 6 ]; then shell_require Xvfb; fi
+if [ "$scale" != 1 ]; then
+  # Without them X11 apps are never told the scale, and draw at 1x.
+  shell_require xsettingsd kded6
+  if [ ! -e /usr/lib/x86_64-linux-gnu/qt6/plugins/kf6/kded/gtkconfig.so ]; then
+    echo "plasma.sh: kded's GTK settings module (kde-config-gtk-style) is missing (scripts/setup.sh shells)" >&2
+    exit 77
+  fi
+fi
 
 shell_session plasma
 export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE XDG_SESSION_DESKTOP=KDE DESKTOP_SESSION=plasma
