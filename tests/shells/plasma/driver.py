@@ -73,6 +73,8 @@ class Driver(Shell):
 
     def logical(self, x, y):
         """KWin's logical coordinates of the middle of the pixel at X, Y."""
+        if self.scale == 1:
+            return [x, y]
         return ["%.2f" % ((x + 0.5) / self.scale), "%.2f" % ((y + 0.5) / self.scale)]
 
     def click(self, x, y, button=1, count=1):
