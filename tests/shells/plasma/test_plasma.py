@@ -64,7 +64,8 @@ def detail_beyond(rows, scale):
 class Plasma(ShellTests, unittest.TestCase):
     def test_7_the_popup_is_sharp_at_its_size(self):
         """At the outputs' scale the popup keeps its size in logical pixels
-        and its page is drawn at the device's pixels, not magnified."""
+        (its height within the room the panels leave) and its page is drawn
+        at the device's pixels, not magnified."""
         scale = self.shell.scale
         icon = self.find_icon()
         rect = self.open_popup("click for sharpness", lambda: self.shell.open_item(icon))
@@ -83,8 +84,14 @@ class Plasma(ShellTests, unittest.TestCase):
         print("report %s: popup %dx%d logical (%dx%d device) at scale %g; %.3f of the page's detail beyond 1x" % (
             self.report.data["shell"], logical[0], logical[1], rect.width, rect.height, scale, detail),
             file=sys.stderr)
-        self.assertLessEqual(abs(logical[0] - POPUP_SIZE[0]), 1, "popup %s at scale %g" % (rect, scale))
-        self.assertLessEqual(abs(logical[1] - POPUP_SIZE[1]), 1, "popup %s at scale %g" % (rect, scale))
+        # As tall as the room beside the panels allows, up to its own height.
+        monitor = next(m for m in self.shell.monitors() if m.contains_point(*icon.center))
+        room = monitor.height - sum(panel.height for panel in self.shell.panels()
+                                    if panel.width > panel.height and panel.intersects(monitor))
+        expected = (POPUP_SIZE[0], min(POPUP_SIZE[1], round(room / scale)))
+        self.assertLessEqual(abs(logical[0] - expected[0]), 1, "popup %s at scale %g" % (rect, scale))
+        self.assertLessEqual(abs(logical[1] - expected[1]), 1, "popup %s at scale %g, %s expected" % (
+            rect, scale, expected))
         if scale > 1:
             self.assertGreater(detail, SHARP_DETAIL, "the page looks magnified from 1x at scale %g" % scale)
         self.close_popup()
