@@ -22,6 +22,8 @@
     // The lobby's notice: why the last link ended, when this page ended it itself. `ending`: this
     // page has ended the link, so a "closed" already on its way says nothing more.
     var lobbyNote = '', ending = false, token = '', lost = null, byeHeard = false;
+    // The host dealt this link's game already, when the link came up.
+    var dealt = false;
     var lobby = el('div', { class: 'lobby', hidden: true });
 
     // The player's name for the hello, remembered; kept out of the parts rebuilt at every LAN event,
@@ -173,8 +175,10 @@
         var bytes = new Uint8Array(8);
         root.crypto.getRandomValues(bytes);
         token = S.token(bytes);
-        game.fresh();
+        // The game dealt when the link came up is the one played: a move made since then stays.
+        if (!dealt) game.fresh();
       }
+      dealt = true;
       forget();
       U.lan.send(game.frame(token));
       game.paint();
@@ -200,7 +204,8 @@
       showBoard();
       // The board waits for the game the host gives (the guest) or for the guest's hello (a host
       // keeping a game); otherwise a new one starts at once.
-      if (!lost) game.fresh(); else game.paint();
+      dealt = !lost;
+      if (dealt) game.fresh(); else game.paint();
     }
 
     function message(payload, st) {
