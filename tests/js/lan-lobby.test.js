@@ -1,5 +1,5 @@
 // The LAN lobby around a real game of the page: what a host does from the link coming up to its
-// answer to the guest's hello.
+// answer to the guest's hello, and when it asks the app to tell its player of the guest.
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
@@ -46,4 +46,32 @@ test('a host that waits for its guest to follow it, then hears the second hello,
   page.event({ ev: 'msg', data: hello('memory') });
   const frame = page.sent().find((f) => f.t === 'game');
   assert.deepStrictEqual(plain(frame.flips), [3]);
+});
+
+test('the host asks the app to tell its player of the guest only while out of sight or in another game, once a link', () => {
+  const cases = [
+    // document.hidden, the game the page shows, what the app is asked
+    [true, 'memory', [{ player: 'Ayşe', game: 'memory' }]],
+    [false, 'snake', [{ player: 'Ayşe', game: 'memory' }]],
+    [true, 'snake', [{ player: 'Ayşe', game: 'memory' }]],
+    [false, 'memory', []]
+  ];
+  for (const [hidden, shown, want] of cases) {
+    const page = hostWithGuest('ui/game-memory.js', 'games/memory-logic.js');
+    page.hidden = hidden;
+    page.shown = shown;
+    page.event({ ev: 'msg', data: hello('connect4') });
+    page.event({ ev: 'msg', data: hello('memory') });  // the same guest, having followed: told once
+    assert.deepStrictEqual(page.notices(), want, `hidden ${hidden}, showing ${shown}`);
+  }
+});
+
+test('a guest with no name is told of as the page calls a guest; a long one is cut to the hello\'s 40 characters', () => {
+  const cases = [['', 'lanGuest'], ['  ', 'lanGuest'], ['x'.repeat(60), 'x'.repeat(40)]];
+  for (const [name, want] of cases) {
+    const page = hostWithGuest('ui/game-reversi.js', 'games/reversi-logic.js');
+    page.hidden = true;
+    page.event({ ev: 'msg', data: hello('reversi', name) });
+    assert.deepStrictEqual(page.notices(), [{ player: want, game: 'reversi' }], JSON.stringify(name));
+  }
 });

@@ -22,8 +22,9 @@
     // The lobby's notice: why the last link ended, when this page ended it itself. `ending`: this
     // page has ended the link, so a "closed" already on its way says nothing more.
     var lobbyNote = '', ending = false, token = '', lost = null, byeHeard = false;
-    // The host dealt this link's game already, when the link came up.
-    var dealt = false;
+    // This link's: the host dealt its game already (when the link came up), and its player has
+    // been told of the guest.
+    var dealt = false, told = false;
     var lobby = el('div', { class: 'lobby', hidden: true });
 
     // The player's name for the hello, remembered; kept out of the parts rebuilt at every LAN event,
@@ -198,6 +199,7 @@
       lobbyNote = '';
       ending = false;
       byeHeard = false;
+      told = false;
       var name = T.lobby.playerName(U.store.get().prefs.lanName, st.known);
       U.lan.send(S.hello(name, game.id, st.role === 'guest' && lost ? lost.token : ''));
       if (!game.active()) game.setLan();
@@ -208,6 +210,16 @@
       if (dealt) game.fresh(); else game.paint();
     }
 
+    // The host's player hears of its guest once a link, through the app, while the page is out
+    // of sight or shows another game.
+    function tellPlayer() {
+      if (told) return;
+      told = true;
+      if (!S.tellHost(document.hidden, U.shell.currentId(), game.id)) return;
+      var body = T.messages.notify(link.peerName || t('lanGuest'), game.id);
+      if (body) U.native.post('notify', body);
+    }
+
     function message(payload, st) {
       var m = S.read(payload);
       if (m && m.t === 'busy') { endLink(t('lanBusy', st.peer || t('lanHostName'))); return; }
@@ -216,6 +228,7 @@
         var action = S.onHello(game.id, link.role, m);
         if (action === 'version') { endLink(t('lanVersion')); return; }
         if (m.name) link.peerName = T.text.clip(m.name, S.NAME_MAX);
+        if (link.role === 'host') tellPlayer();
         if (action === 'switch') { adoptIn(m.game, m); return; }
         if (action === 'answer') answerHello(m); else game.paint();
         return;
