@@ -11,6 +11,7 @@ constexpr const char* kNotificationId = "lan-guest";
 constexpr const char* kServerName = "org.freedesktop.Notifications";
 constexpr const char* kServerPath = "/org/freedesktop/Notifications";
 constexpr const char* kServerInterface = "org.freedesktop.Notifications";
+constexpr const char* kDesktopEntry = "tembrix";
 
 bool isLanGame(std::string_view game) {
   return std::find(guestNoticeGames.begin(), guestNoticeGames.end(), game) != guestNoticeGames.end();
@@ -114,9 +115,8 @@ void GuestNotifier::sendFreedesktop(const GuestNotice& notice) {
   g_variant_builder_add(&actions, "s", guestNotificationActionLabel().c_str());
   GVariantBuilder hints;
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-  if (const gchar* id = g_application_get_application_id(application_)) {
-    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(id));
-  }
+  // The entry installed (tembrix.desktop), by which servers find the app's name and icon.
+  g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(kDesktopEntry));
   const std::string summary = guestNotificationText(notice.player, notice.game);
   serverGame_ = notice.game;
   g_dbus_connection_call(bus_.get(), kServerName, kServerPath, kServerInterface, "Notify",

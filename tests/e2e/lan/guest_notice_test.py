@@ -54,7 +54,8 @@ def run(apps, what, gtk_server, entry, language, game, interface, text):
                 home_files={".local/share/applications/app.tembrix.Tembrix.desktop":
                             ENTRY.format(os.path.abspath(lan_apps.app_path()))} if entry else None)
     reports.report("notifier", "ready")
-    ask("host", f"(TembrixUI.shell.open('{game}'), TembrixUI.shell.current().setMode('lan'), TembrixUI.lan.cmd('host'))")
+    ask("host", f"(TembrixUI.shell.open('{game}'), TembrixUI.shell.current().setMode('lan'), "
+                "TembrixUI.lan.cmd('host'))")
     hosting = reports.event("host", lambda e: e["ev"] in ("hosting", "error"), "hosting")
     assert hosting["ev"] == "hosting", hosting
     # The host's player turns to another game while waiting.

@@ -35,7 +35,9 @@ struct RateCase {
 TEST(NotificationRateLimit, AtMostOneInTenSeconds) {
   const std::vector<RateCase> cases = {
       {"the first goes at once", {milliseconds(0)}, {true}},
-      {"a flood goes once", {milliseconds(0), milliseconds(1), milliseconds(500), seconds(9)}, {true, false, false, false}},
+      {"a flood goes once",
+       {milliseconds(0), milliseconds(1), milliseconds(500), seconds(9)},
+       {true, false, false, false}},
       {"ten seconds after the last that went", {milliseconds(0), milliseconds(9999), seconds(10)}, {true, false, true}},
       // Refused ones do not push the next one back.
       {"the gap counts from the last that went",
