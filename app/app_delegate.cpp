@@ -46,6 +46,7 @@ AppDelegate::AppDelegate(GtkApplication* application, DefaultsStore& defaults, G
 
 AppDelegate::~AppDelegate() {
   *alive_ = false;
+  guestNotifier_.reset();
   renderWarmUp_.finish();
   dropGameWindow();
   if (popover_) popover_->setContent(nullptr);
@@ -61,6 +62,11 @@ Popup& AppDelegate::popover() {
 
 void AppDelegate::applicationDidFinishLaunching() {
   mode_ = std::make_unique<ShellModeDriver>(startedAtLogin_, [this](ShellMode mode) { modeChanged(mode); });
+  if (application_) {
+    guestNotifier_ = std::make_unique<GuestNotifier>(
+        G_APPLICATION(application_),
+        [this](const std::string& game, const std::string& token) { showLanGame(game, token); });
+  }
   GObjectPtr<GDBusConnection> bus;
   if (GApplication* app = G_APPLICATION(application_)) bus = retain(g_application_get_dbus_connection(app));
   if (!bus) bus = adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
@@ -118,6 +124,9 @@ void AppDelegate::buildGame() {
   };
   game_->onAttach = [this, alive] {
     if (!alive.expired()) place(ViewEvent::Attach);
+  };
+  game_->onGuestArrived = [this, alive](const GuestNotice& notice) {
+    if (!alive.expired() && guestNotifier_) guestNotifier_->notify(notice);
   };
   // A page loaded anew in the window is told where it is again.
   game_->onReloadedAfterCrash = [this, alive] {
@@ -216,6 +225,11 @@ void AppDelegate::startedAgain(const StartArguments& start, const std::string& a
   } else if (!start.atLogin) {
     presentGame(0, activationToken);
   }
+}
+
+void AppDelegate::showLanGame(const std::string& game, const std::string& activationToken) {
+  page().evaluate(showGameScript(game));
+  presentGame(0, activationToken);
 }
 
 void AppDelegate::presentGame(guint32 time, const std::string& activationToken) {

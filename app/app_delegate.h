@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/guest_notifier.h"
 #include "app/popup.h"
 #include "app/render_warm_up.h"
 #include "app/shell_mode_driver.h"
@@ -45,6 +46,9 @@ class AppDelegate {
   // A further start of the program while this one runs, with its activation
   // token (or startup id) when the launcher gave one.
   void startedAgain(const StartArguments& start, const std::string& activationToken);
+  // The notification of a LAN guest was chosen: the game shows where it
+  // lives (as for a further start), on that game.
+  void showLanGame(const std::string& game, const std::string& activationToken);
 
   // Tray icon clicks, the icon in GDK coordinates.
   void statusClicked(std::optional<Rect> icon, guint32 time);
@@ -138,6 +142,8 @@ class AppDelegate {
   RenderWarmUp renderWarmUp_;
   // A sign-in URL that came before the page had loaded, handed over once it has.
   std::optional<std::string> pendingCallbackUrl_;
+  // Tells the player of a LAN guest the page reports.
+  std::unique_ptr<GuestNotifier> guestNotifier_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

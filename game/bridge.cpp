@@ -34,6 +34,8 @@ void dispatchBridgeMessage(std::string_view name, const BridgeBody& body, Bridge
     if (auto object = readJsonBody(body)) edges.lan(*object);
   } else if (name == "card") {
     if (auto object = readJsonBody(body)) edges.card(*object);
+  } else if (name == "notify") {
+    if (auto notice = readGuestNotice(body)) edges.guestArrived(*notice);
   }
 }
 

@@ -9,11 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/guest_notice.h"
+
 namespace tembrix {
 
 // The handler names, in the order they are registered with the web view.
-inline constexpr std::array<std::string_view, 8> bridgeHandlerNames = {
-    "store", "close", "detach", "attach", "card", "lan", "open", "theme"};
+inline constexpr std::array<std::string_view, 9> bridgeHandlerNames = {
+    "store", "close", "detach", "attach", "card", "lan", "open", "theme", "notify"};
 
 // A message body as the bridge sees it: the text of a string body, or nothing
 // for any other kind of value (object, array, number, boolean, null, none).
@@ -31,6 +33,8 @@ class BridgeEdges {
   virtual void openUri(const std::string& uri) = 0;
   virtual void card(const nlohmann::json& object) = 0;
   virtual void lan(const nlohmann::json& object) = 0;
+  // A guest came to play over the LAN: the player is to be told.
+  virtual void guestArrived(const GuestNotice& notice) = 0;
 };
 
 // Dispatches one message by its handler name. Malformed messages do nothing.

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "game/guest_notice.h"
+
 namespace tembrix {
 
 class AppearanceSetter;
@@ -45,6 +47,8 @@ class GamePage {
   std::function<void()> onClose;
   std::function<void()> onDetach;
   std::function<void()> onAttach;
+  // The page asks for its player to be told of a LAN guest ("notify").
+  std::function<void(const GuestNotice&)> onGuestArrived;
   // Run each time a load finishes.
   std::function<void()> onPageLoaded;
   // Run once the page, loaded again after its web process died, has loaded.

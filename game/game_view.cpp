@@ -262,6 +262,10 @@ void GameView::attach() {
 
 void GameView::openUri(const std::string& uri) { openWithDefaultHandler(uri); }
 
+void GameView::guestArrived(const GuestNotice& notice) {
+  if (onGuestArrived) onGuestArrived(notice);
+}
+
 void GameView::card(const nlohmann::json& object) {
   handleCardMessage(object, [this](const std::string& script) { evaluate(script); });
 }

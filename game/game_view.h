@@ -53,6 +53,7 @@ class GameView : public GamePage, public BridgeEdges, public std::enable_shared_
   void openUri(const std::string& uri) override;
   void card(const nlohmann::json& object) override;
   void lan(const nlohmann::json& object) override;
+  void guestArrived(const GuestNotice& notice) override;
 
  private:
   struct HandlerBinding {

@@ -10,7 +10,7 @@ import argparse, base64, json, os, shutil, subprocess, sys, tempfile
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCENES = ['2048', 'snake', 'mines', 'memory', 'connect4', 'menu', 'lobby', 'end']
-HANDLERS = ['store', 'close', 'detach', 'attach', 'card', 'lan', 'open', 'theme']
+HANDLERS = ['store', 'close', 'detach', 'attach', 'card', 'lan', 'open', 'theme', 'notify']
 
 
 def chromium():

@@ -95,6 +95,12 @@ test('messages: card, lan, open and theme bodies', () => {
   assert.strictEqual(T.messages.openUrl('file:///etc/passwd'), null);
   assert.strictEqual(T.messages.theme('dark'), 'dark');
   assert.strictEqual(T.messages.theme(null), 'system');
+  // "notify": the guest's name on one line and a game played over the LAN; nothing else
+  assert.deepStrictEqual(JSON.parse(T.messages.notify(' Ayşe\n Yılmaz ', 'memory')), { player: 'Ayşe Yılmaz', game: 'memory' });
+  assert.strictEqual(JSON.parse(T.messages.notify('x'.repeat(50), 'reversi')).player, 'x'.repeat(39) + '\u2026');
+  for (const [player, game] of [['Ayşe', 'snake'], ['Ayşe', ''], ['Ayşe', 'toString'], ['  ', 'connect4'], [null, 'connect4']]) {
+    assert.strictEqual(T.messages.notify(player, game), null, `${player} ${game}`);
+  }
 });
 
 test('text: UTF-8 byte chars become text; other text is left alone', () => {

@@ -91,3 +91,14 @@ test('a kept game is picked up by its own token only; a guest joins its host aga
   assert.strictEqual(S.rejoinTarget(lost, st({ phase: 'connected' })), '');
   assert.strictEqual(S.rejoinTarget({ ...lost, role: 'host' }, st()), '');
 });
+
+test('a host has its player told of a guest only while its page is out of sight or shows another game', () => {
+  const cases = [
+    [true, 'memory', 'memory', true],
+    [false, 'snake', 'memory', true],
+    [false, null, 'reversi', true],
+    [true, 'connect4', 'reversi', true],
+    [false, 'memory', 'memory', false]
+  ];
+  for (const [hidden, shown, game, want] of cases) assert.strictEqual(S.tellHost(hidden, shown, game), want, `${hidden} ${shown} ${game}`);
+});

@@ -61,6 +61,10 @@
     return role === 'host' ? 'answer' : 'name';
   }
 
+  // Whether a host, hearing the hello of a guest that came to play `game`, has the app tell its
+  // player: only while the page is out of sight, or shows another game than that one.
+  function tellHost(pageHidden, shownGame, game) { return !!pageHidden || shownGame !== game; }
+
   // A token that names one game both sides play, from random bytes.
   function token(bytes) {
     return Array.prototype.map.call(bytes, function (b) { return (b + 256).toString(16).slice(1); }).join('');
@@ -80,7 +84,7 @@
 
   T.lanSession = {
     VERSION: VERSION, NAME_MAX: NAME_MAX, TOKEN_RE: TOKEN_RE, GAMES: GAMES, DEFAULT_GAME: DEFAULT_GAME,
-    LOST_MS: LOST_MS, hello: hello, bye: bye, read: read, onHello: onHello, token: token, keep: keep,
+    LOST_MS: LOST_MS, hello: hello, bye: bye, read: read, onHello: onHello, tellHost: tellHost, token: token, keep: keep,
     back: back, rejoinTarget: rejoinTarget
   };
 })(typeof window !== 'undefined' ? window : globalThis);

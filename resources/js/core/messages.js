@@ -29,5 +29,15 @@
 
   function theme(t) { return t === 'light' || t === 'dark' ? t : 'system'; }
 
-  T.messages = { card: card, lan: lan, openUrl: openUrl, theme: theme, LAN_CMDS: LAN_CMDS };
+  // "notify": JSON text of { player, game }: the guest's name (one line, at most 40 characters)
+  // and the LAN game it came to play; the app words the notification itself.
+  var NOTIFY_GAMES = ['connect4', 'memory', 'reversi'];
+  var PLAYER_MAX = 40;
+  function notify(player, game) {
+    if (NOTIFY_GAMES.indexOf(game) < 0) return null;
+    var name = T.text.clip(String(player == null ? '' : player).replace(/\s+/g, ' '), PLAYER_MAX);
+    return name ? JSON.stringify({ player: name, game: game }) : null;
+  }
+
+  T.messages = { card: card, lan: lan, openUrl: openUrl, theme: theme, notify: notify, LAN_CMDS: LAN_CMDS };
 })(typeof window !== 'undefined' ? window : globalThis);

@@ -22,6 +22,9 @@
     // The lobby's notice: why the last link ended, when this page ended it itself. `ending`: this
     // page has ended the link, so a "closed" already on its way says nothing more.
     var lobbyNote = '', ending = false, token = '', lost = null, byeHeard = false;
+    // This link's: the host dealt its game already (when the link came up), and its player has
+    // been told of the guest.
+    var dealt = false, told = false;
     var lobby = el('div', { class: 'lobby', hidden: true });
 
     // The player's name for the hello, remembered; kept out of the parts rebuilt at every LAN event,
@@ -173,8 +176,10 @@
         var bytes = new Uint8Array(8);
         root.crypto.getRandomValues(bytes);
         token = S.token(bytes);
-        game.fresh();
+        // The game dealt when the link came up is the one played: a move made since then stays.
+        if (!dealt) game.fresh();
       }
+      dealt = true;
       forget();
       U.lan.send(game.frame(token));
       game.paint();
@@ -194,13 +199,25 @@
       lobbyNote = '';
       ending = false;
       byeHeard = false;
+      told = false;
       var name = T.lobby.playerName(U.store.get().prefs.lanName, st.known);
       U.lan.send(S.hello(name, game.id, st.role === 'guest' && lost ? lost.token : ''));
       if (!game.active()) game.setLan();
       showBoard();
       // The board waits for the game the host gives (the guest) or for the guest's hello (a host
       // keeping a game); otherwise a new one starts at once.
-      if (!lost) game.fresh(); else game.paint();
+      dealt = !lost;
+      if (dealt) game.fresh(); else game.paint();
+    }
+
+    // The host's player hears of its guest once a link, through the app, while the page is out
+    // of sight or shows another game.
+    function tellPlayer() {
+      if (told) return;
+      told = true;
+      if (!S.tellHost(document.hidden, U.shell.currentId(), game.id)) return;
+      var body = T.messages.notify(link.peerName || t('lanGuest'), game.id);
+      if (body) U.native.post('notify', body);
     }
 
     function message(payload, st) {
@@ -211,6 +228,7 @@
         var action = S.onHello(game.id, link.role, m);
         if (action === 'version') { endLink(t('lanVersion')); return; }
         if (m.name) link.peerName = T.text.clip(m.name, S.NAME_MAX);
+        if (link.role === 'host') tellPlayer();
         if (action === 'switch') { adoptIn(m.game, m); return; }
         if (action === 'answer') answerHello(m); else game.paint();
         return;

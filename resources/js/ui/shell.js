@@ -244,6 +244,13 @@
     root.toast(line);
   }
 
+  // The app asks for a game by its id (a LAN game whose guest the player was told of).
+  function showGame(id) {
+    if (!U.games[id]) return;
+    closeMenu();
+    if (current !== id) open(id);
+  }
+
   // ---------- keys and visibility ----------
   // A focused control takes Enter and Space itself (a click); the game's keys never see them.
   // A board's cells kept out of the tab order (tabindex -1, focused only by a click) leave
@@ -325,6 +332,7 @@
     applyTheme(U.store.theme());
     root.__setWindowMode = setWindowMode;
     root.__authCallback = authCallback;
+    root.__showGame = showGame;
     document.addEventListener('keydown', onKey);
     document.addEventListener('visibilitychange', onVisibility);
     root.addEventListener('pagehide', onVisibility);
@@ -332,5 +340,6 @@
     open(U.store.get().prefs.game || ORDER[0], true);
   }
 
-  U.shell = { build: build, open: open, openMenu: openMenu, closeMenu: closeMenu, current: function () { return current ? instances[current] : null; } };
+  U.shell = { build: build, open: open, openMenu: openMenu, closeMenu: closeMenu, current: function () { return current ? instances[current] : null; },
+    currentId: function () { return current; } };
 })(window);

@@ -16,6 +16,7 @@ import itertools
 import json
 import os
 import queue
+import shlex
 import shutil
 import signal
 import subprocess
@@ -144,7 +145,10 @@ class Apps:
     def command(self, role, text):
         self._commands(role).put(text)
 
-    def launch(self, role, hostname, **names):
+    def launch(self, role, hostname, companion=None, environment=None, home_files=None, **names):
+        """companion: a command started on the instance's session bus just
+        before the app; environment: variables to set for both; home_files:
+        {path under HOME: text} written before they start."""
         folder = os.path.join(self.work, role)
         resources = os.path.join(folder, "resources")
         if self.beside:
@@ -163,9 +167,17 @@ class Apps:
         for d in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"):
             os.makedirs(env[d], exist_ok=True)
         os.chmod(env["XDG_RUNTIME_DIR"], 0o700)
+        env.update(environment or {})
+        for path, text in (home_files or {}).items():
+            os.makedirs(os.path.dirname(os.path.join(home, path)), exist_ok=True)
+            with open(os.path.join(home, path), "w", encoding="utf-8") as f:
+                f.write(text)
         log = open(os.path.join(folder, "log"), "w")
+        run = shlex.quote(app_path())
+        if companion:
+            run = "sh -c " + shlex.quote(f"{companion} & exec {run}")
         self.processes[role] = subprocess.Popen(
-            ["unshare", "-u", "sh", "-c", f'hostname {hostname} && exec dbus-run-session -- "{app_path()}"'],
+            ["unshare", "-u", "sh", "-c", f'hostname {hostname} && exec dbus-run-session -- {run}'],
             env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
 
     def stop(self, role):

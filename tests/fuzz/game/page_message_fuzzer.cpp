@@ -19,6 +19,7 @@ class NoEffects : public tembrix::BridgeEdges {
   void openUri(const std::string&) override {}
   void card(const nlohmann::json& object) override { (void)tembrix::readScoreCard(object); }
   void lan(const nlohmann::json&) override {}
+  void guestArrived(const tembrix::GuestNotice&) override {}
 };
 
 }  // namespace

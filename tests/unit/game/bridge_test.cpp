@@ -21,6 +21,9 @@ class RecordingEdges : public BridgeEdges {
   void openUri(const std::string& uri) override { calls.push_back("open:" + uri); }
   void card(const json& object) override { calls.push_back("card:" + object.dump()); }
   void lan(const json& object) override { calls.push_back("lan:" + object.dump()); }
+  void guestArrived(const GuestNotice& notice) override {
+    calls.push_back("notify:" + notice.player + "|" + notice.game);
+  }
 };
 
 // Every body the page can post, as the bridge sees it: a string keeps its
@@ -96,6 +99,49 @@ INSTANTIATE_TEST_SUITE_P(
                     DispatchCase{"card", R"("text")", {}},
                     DispatchCase{"card", "null", {}},
                     DispatchCase{"lan", "", {}}));
+
+// "notify": the guest's name, cleaned, and a game played over the LAN; any
+// other shape does nothing.
+INSTANTIATE_TEST_SUITE_P(
+    Notify, Dispatch,
+    testing::Values(
+        DispatchCase{"notify", R"({"player":"Ayşe","game":"connect4"})", {"notify:Ayşe|connect4"}},
+        DispatchCase{"notify", R"({"player":"Ayşe","game":"memory","x":1})", {"notify:Ayşe|memory"}},
+        DispatchCase{"notify", R"({"player":" Ali\n\tVeli ","game":"reversi"})", {"notify:Ali Veli|reversi"}},
+        // Never markup, whatever the server makes of it.
+        DispatchCase{"notify", R"({"player":"<b>Bob</b> & co","game":"memory"})", {"notify:bBob/b co|memory"}},
+        DispatchCase{"notify", R"({"player":"a\u202eb","game":"memory"})", {"notify:ab|memory"}},
+        DispatchCase{"notify", "{\"player\":\"\xff\xfeZ\",\"game\":\"memory\"}", {}},  // not UTF-8
+        DispatchCase{"notify", R"({"player":"Ayşe","game":"snake"})", {}},
+        DispatchCase{"notify", R"({"player":"Ayşe","game":"Memory"})", {}},
+        DispatchCase{"notify", R"({"player":"Ayşe"})", {}},
+        DispatchCase{"notify", R"({"player":"<&>  ","game":"memory"})", {}},
+        DispatchCase{"notify", R"({"player":"","game":"memory"})", {}},
+        DispatchCase{"notify", R"({"player":7,"game":"memory"})", {}},
+        DispatchCase{"notify", R"(["Ayşe","memory"])", {}},
+        DispatchCase{"notify", "Ayşe wants to play", {}},
+        DispatchCase{"notify", kNoString, {}}));
+
+// A long name is cut to 40 characters (not bytes), the ellipsis the last.
+TEST(GuestNotice, LongNamesAreCutByCharacters) {
+  struct Case {
+    std::string name;
+    std::string expected;
+  };
+  const std::string forty_s = [] {
+    std::string s;
+    for (int i = 0; i < 40; ++i) s += "ş";
+    return s;
+  }();
+  const std::vector<Case> cases = {
+      {forty_s, forty_s},
+      {forty_s + "x", forty_s.substr(0, 39 * 2) + "\u2026"},
+      {std::string(39, 'a') + " b", std::string(39, 'a') + "\u2026"},
+      {std::string(38, 'a') + "    bc", std::string(38, 'a') + "\u2026"},
+      {std::string(100, 'x'), std::string(39, 'x') + "\u2026"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cleanPlayerName(c.name), c.expected) << c.name;
+}
 
 }  // namespace
 }  // namespace tembrix
