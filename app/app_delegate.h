@@ -18,6 +18,7 @@
 #include "app/tray/menu_popup.h"
 #include "app/tray/tray_icon.h"
 #include "common/glib_callbacks.h"
+#include "common/lifetime_token.h"
 #include "game/appearance.h"
 #include "game/defaults_store.h"
 #include "game/game_page.h"
@@ -138,7 +139,9 @@ class AppDelegate {
   RenderWarmUp renderWarmUp_;
   // A sign-in URL that came before the page had loaded, handed over once it has.
   std::optional<std::string> pendingCallbackUrl_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Held weakly by the callbacks handed to the game, the page source, the
+  // update check and the notice, which may outlive this.
+  LifetimeToken alive_;
 };
 
 }  // namespace tembrix

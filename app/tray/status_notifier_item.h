@@ -15,7 +15,7 @@
 #include "app/tray/dbus_export.h"
 #include "app/tray/icon_pixmap.h"
 #include "app/tray/item_reregistration.h"
-#include "common/glib_ptr.h"
+#include "common/glib_callbacks.h"
 
 namespace tembrix {
 
@@ -70,10 +70,11 @@ class StatusNotifierItem {
   Callbacks callbacks_;
   std::string busName_;
   DBusExport export_;
+  // The name, the watch and the subscription end in the destructor.
   guint ownerId_ = 0;
   guint watchId_ = 0;
   guint hostSignal_ = 0;
-  GObjectPtr<GCancellable> cancellable_;
+  Cancellable calls_;
   std::optional<bool> shown_;  // unknown until the watcher question is settled
   bool watcherPresent_ = false;
   ItemReregistration reregistration_;
