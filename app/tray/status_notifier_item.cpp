@@ -229,7 +229,12 @@ void StatusNotifierItem::onMethodCall(std::string_view name, GVariant* parameter
   }
 }
 
-GVariant* StatusNotifierItem::propertyValue(std::string_view name) const {
+const std::vector<IconPixmap>& StatusNotifierItem::iconPixmaps() {
+  if (!iconPixmaps_) iconPixmaps_ = look_.iconPixmaps ? look_.iconPixmaps() : std::vector<IconPixmap>{};
+  return *iconPixmaps_;
+}
+
+GVariant* StatusNotifierItem::propertyValue(std::string_view name) {
   if (name == "Category") return g_variant_new_string("ApplicationStatus");
   if (name == "Id") return g_variant_new_string("tembrix");
   if (name == "Title") return g_variant_new_string(look_.title.c_str());
@@ -240,7 +245,7 @@ GVariant* StatusNotifierItem::propertyValue(std::string_view name) const {
   if (name == "OverlayIconName" || name == "AttentionIconName" || name == "AttentionMovieName") {
     return g_variant_new_string("");
   }
-  if (name == "IconPixmap") return pixmapsVariant(look_.iconPixmaps);
+  if (name == "IconPixmap") return pixmapsVariant(iconPixmaps());
   if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return emptyPixmaps();
   if (name == "ToolTip") {
     return g_variant_new("(s@a(iiay)ss)", look_.iconName.c_str(), emptyPixmaps(),

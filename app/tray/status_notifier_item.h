@@ -25,8 +25,10 @@ class StatusNotifierItem {
     std::string iconName;       // e.g. "tembrix"
     std::string iconThemePath;  // folder holding hicolor/... with that icon, may be empty
     std::string title;          // title and tooltip
-    // The same icon as pixels, for hosts that do not find it by name.
-    std::vector<IconPixmap> iconPixmaps;
+    // The same icon as pixels, for hosts that do not find it by name: read
+    // on the first question for them, so that the item registers without
+    // waiting for image files to be decoded. May be empty.
+    std::function<std::vector<IconPixmap>()> iconPixmaps;
   };
   struct Callbacks {
     std::function<void(int x, int y)> activate;     // left click
@@ -52,7 +54,8 @@ class StatusNotifierItem {
 
  private:
   void onMethodCall(std::string_view method, GVariant* parameters, GDBusMethodInvocation* invocation);
-  GVariant* propertyValue(std::string_view name) const;
+  GVariant* propertyValue(std::string_view name);
+  const std::vector<IconPixmap>& iconPixmaps();
   static void onWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer self);
   static void onWatcherVanished(GDBusConnection*, const gchar*, gpointer self);
   static void onRegistered(GObject* source, GAsyncResult* result, gpointer self);
@@ -66,6 +69,7 @@ class StatusNotifierItem {
 
   GObjectPtr<GDBusConnection> bus_;
   Look look_;
+  std::optional<std::vector<IconPixmap>> iconPixmaps_;  // read on first use
   std::string menuPath_;
   Callbacks callbacks_;
   std::string busName_;

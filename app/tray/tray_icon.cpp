@@ -99,8 +99,8 @@ TrayIcon::TrayIcon(GDBusConnection* bus, DBusMenu::Build buildMenu, DBusMenu::Ac
   }
   menu_ = std::make_unique<DBusMenu>(bus, std::move(buildMenu), std::move(activateMenu));
   const std::string themePath = appIconThemePath();
-  StatusNotifierItem::Look look{themePath.empty() ? "input-gaming" : kIconName, themePath, "Tembrix",
-                                themePath.empty() ? std::vector<IconPixmap>{} : iconPixmaps(themePath)};
+  StatusNotifierItem::Look look{themePath.empty() ? "input-gaming" : kIconName, themePath, "Tembrix", {}};
+  if (!themePath.empty()) look.iconPixmaps = [themePath] { return iconPixmaps(themePath); };
   StatusNotifierItem::Callbacks itemCallbacks;
   itemCallbacks.activate = [this](int x, int y) {
     if (!callbacks_.activate) return;
