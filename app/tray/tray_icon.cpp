@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "app/host_point.h"
+#include "common/executable_folder.h"
 #include "common/glib_callbacks.h"
-#include "game/resource_location.h"
 
 // GtkStatusIcon is deprecated, but it is the only XEmbed tray icon GTK has.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
