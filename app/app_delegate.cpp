@@ -45,7 +45,7 @@ AppDelegate::AppDelegate(GtkApplication* application, DefaultsStore& defaults, G
       startedAtLogin_(startedAtLogin) {}
 
 AppDelegate::~AppDelegate() {
-  *alive_ = false;
+  alive_.end();
   guestNotifier_.reset();
   renderWarmUp_.finish();
   dropGameWindow();
@@ -85,9 +85,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     checkForUpdates(false);
     return G_SOURCE_REMOVE;
   }));
-  std::weak_ptr<bool> alive = alive_;
-  pages_.whenReady([this, alive] {
-    if (!alive.expired()) page();
+  pages_.whenReady([this, alive = alive_.watch()] {
+    if (alive) page();
   });
 
   // What is known already; the rest comes as the session answers. The login
@@ -107,30 +106,29 @@ void AppDelegate::buildGame() {
   // own would keep the popup from fitting a short screen and the window from
   // its smaller minimum.
   gtk_widget_set_size_request(game_->widget(), -1, -1);
-  std::weak_ptr<bool> alive = alive_;
-  game_->onPageLoaded = [this, alive] {
-    if (alive.expired()) return;
+  game_->onPageLoaded = [this, alive = alive_.watch()] {
+    if (!alive) return;
     if (!gameWindow_ && !popover().isShown()) renderWarmUp_.start(game_->widget(), GTK_CONTAINER(popover().window()));
     place(ViewEvent::PageLoaded);
     if (pendingCallbackUrl_) handOverCallbackUrl(*std::exchange(pendingCallbackUrl_, std::nullopt), {});
     checkForUpdatesOfThisStart();
   };
   popover().setContent(game_->widget());
-  game_->onClose = [this, alive] {
-    if (!alive.expired()) place(ViewEvent::Hide);
+  game_->onClose = [this, alive = alive_.watch()] {
+    if (alive) place(ViewEvent::Hide);
   };
-  game_->onDetach = [this, alive] {
-    if (!alive.expired()) place(ViewEvent::Detach);
+  game_->onDetach = [this, alive = alive_.watch()] {
+    if (alive) place(ViewEvent::Detach);
   };
-  game_->onAttach = [this, alive] {
-    if (!alive.expired()) place(ViewEvent::Attach);
+  game_->onAttach = [this, alive = alive_.watch()] {
+    if (alive) place(ViewEvent::Attach);
   };
-  game_->onGuestArrived = [this, alive](const GuestNotice& notice) {
-    if (!alive.expired() && guestNotifier_) guestNotifier_->notify(notice);
+  game_->onGuestArrived = [this, alive = alive_.watch()](const GuestNotice& notice) {
+    if (alive && guestNotifier_) guestNotifier_->notify(notice);
   };
   // A page loaded anew in the window is told where it is again.
-  game_->onReloadedAfterCrash = [this, alive] {
-    if (!alive.expired()) place(ViewEvent::CrashReload);
+  game_->onReloadedAfterCrash = [this, alive = alive_.watch()] {
+    if (alive) place(ViewEvent::CrashReload);
   };
 }
 
@@ -302,9 +300,8 @@ void AppDelegate::moveToWindow(bool closeLater) {
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
   presentWindow(GTK_WINDOW(window), 0);
   if (closeLater) {
-    std::weak_ptr<bool> alive = alive_;
-    afterNextFrame(window, [this, alive] {
-      if (!alive.expired() && gameWindow_) popover().close();
+    afterNextFrame(window, [this, alive = alive_.watch()] {
+      if (alive && gameWindow_) popover().close();
     });
     refocusWhenActive(GTK_WINDOW(window));
   }
@@ -401,9 +398,9 @@ void AppDelegate::checkForUpdatesOfThisStart() {
 void AppDelegate::checkForUpdates(bool manual) {
   const UpdateSettings settings = updateSettings();
   if (!updateFetcher_) updateFetcher_ = std::make_unique<FeedFetcher>(settings.feedAddress, settings.caFile);
-  std::weak_ptr<bool> alive = alive_;
-  updateFetcher_->fetch([this, alive, manual, page = settings.downloadPage](std::optional<FeedAnswer> answer) {
-    if (alive.expired()) return;
+  updateFetcher_->fetch([this, alive = alive_.watch(), manual,
+                         page = settings.downloadPage](std::optional<FeedAnswer> answer) {
+    if (!alive) return;
     const UpdateOutcome outcome = decideUpdate(manual, readFeed(answer, page), currentVersion());
     if (outcome.found) {
       updateVersion_ = outcome.found->version;
@@ -415,9 +412,8 @@ void AppDelegate::checkForUpdates(bool manual) {
 
 void AppDelegate::notify(const std::string& title, const std::string& text, bool offerDownload) {
   // Download is offered only while an address is known, and opens the one known when chosen.
-  std::weak_ptr<bool> alive = alive_;
-  updateNotice_.show(title, text, offerDownload && updateURL_, [this, alive](bool download) {
-    if (!alive.expired() && download && updateURL_) openWithDefaultHandler(*updateURL_);
+  updateNotice_.show(title, text, offerDownload && updateURL_, [this, alive = alive_.watch()](bool download) {
+    if (alive && download && updateURL_) openWithDefaultHandler(*updateURL_);
   });
 }
 

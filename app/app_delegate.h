@@ -19,6 +19,7 @@
 #include "app/tray/menu_popup.h"
 #include "app/tray/tray_icon.h"
 #include "common/glib_callbacks.h"
+#include "common/lifetime_token.h"
 #include "game/appearance.h"
 #include "game/defaults_store.h"
 #include "game/game_page.h"
@@ -144,7 +145,9 @@ class AppDelegate {
   std::optional<std::string> pendingCallbackUrl_;
   // Tells the player of a LAN guest the page reports.
   std::unique_ptr<GuestNotifier> guestNotifier_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Held weakly by the callbacks handed to the game, the page source, the
+  // update check and the notice, which may outlive this.
+  LifetimeToken alive_;
 };
 
 }  // namespace tembrix

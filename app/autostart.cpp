@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "common/glib_ptr.h"
-#include "game/resource_location.h"
+#include "common/executable_folder.h"
 
 namespace tembrix {
 namespace {

@@ -16,13 +16,13 @@
 #include "app/app_delegate.h"
 #include "app/display_backend.h"
 #include "app/game_module.h"
+#include "common/executable_folder.h"
 #include "common/language.h"
 #include "app/start_arguments.h"
 #include "app/wayland_globals.h"
 #include "common/memory_environment.h"
 #include "game/card_sink.h"
 #include "game/defaults_store.h"
-#include "game/resource_location.h"
 
 namespace {
 

@@ -53,6 +53,10 @@
 // Wherever GLib takes a GDestroyNotify or GClosureNotify with user data, pass
 // one for data the callback owns (connectSignal's `destroyData`, the
 // callables above); `this` needs none.
+//
+// Callbacks that are not GLib's (std::function handlers of our own classes)
+// cannot be taken back: they hold a watch of the owner's LifetimeToken
+// instead (common/lifetime_token.h).
 #pragma once
 
 #include <gio/gio.h>

@@ -4,13 +4,9 @@
 
 #include <vector>
 
-namespace tembrix {
+#include "common/executable_folder.h"
 
-std::filesystem::path executableFolder() {
-  std::error_code error;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::current_path() : exe.parent_path();
-}
+namespace tembrix {
 
 namespace {
 

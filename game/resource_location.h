@@ -16,7 +16,4 @@ std::optional<std::filesystem::path> findGamePageFolder();
 // executable, else the installed one; nothing when neither has it.
 std::optional<std::filesystem::path> findWebProcessModuleFolder();
 
-// The folder the running executable sits in.
-std::filesystem::path executableFolder();
-
 }  // namespace tembrix

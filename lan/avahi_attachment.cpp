@@ -13,8 +13,8 @@ void AvahiAttachment::follow(AvahiSession::Observer observer) {
   session_->ensure();
 }
 
-void AvahiAttachment::attach(std::weak_ptr<char> token, StateHandler state, Make make, Drop drop) {
-  token_ = std::move(token);
+void AvahiAttachment::attach(LifetimeToken::Watch owner, StateHandler state, Make make, Drop drop) {
+  owner_ = std::move(owner);
   state_ = std::move(state);
   make_ = std::move(make);
   drop_ = std::move(drop);
@@ -54,7 +54,7 @@ void AvahiAttachment::onSession(bool running, const std::string& text) {
 }
 
 void AvahiAttachment::report(State state, std::string text) {
-  post(token_, [this, state, text = std::move(text)] {
+  post(owner_, [this, state, text = std::move(text)] {
     auto handler = state_;
     if (handler) handler(state, text);
   });

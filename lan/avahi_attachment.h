@@ -34,8 +34,8 @@ class AvahiAttachment {
   // Follows the session: `observer` hears every change of the client.
   void follow(AvahiSession::Observer observer);
   // Follows the session with the objects kept made while the client runs;
-  // failures go to `state` through report(), guarded by the owner's `token`.
-  void attach(std::weak_ptr<char> token, StateHandler state, Make make, Drop drop);
+  // failures go to `state` through report(), guarded by the owner's token.
+  void attach(LifetimeToken::Watch owner, StateHandler state, Make make, Drop drop);
   // Makes the objects now when the client runs and none were made in this run.
   void attempt();
   // The owner dropped its objects on purpose: the next attempt makes them again.
@@ -54,7 +54,7 @@ class AvahiAttachment {
 
   std::shared_ptr<AvahiSession> session_;
   std::size_t observer_ = 0;
-  std::weak_ptr<char> token_;
+  LifetimeToken::Watch owner_;
   StateHandler state_;
   Make make_;
   Drop drop_;

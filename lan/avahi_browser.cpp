@@ -23,14 +23,14 @@ class AvahiBrowser : public Browser {
   AvahiBrowser(std::shared_ptr<AvahiSession> session, std::string type)
       : attachment_(std::move(session)), type_(std::move(type)) {}
   ~AvahiBrowser() override {
-    token_.reset();
+    alive_.end();
     stop();
   }
 
   void start(ResultsHandler results, StateHandler state) override {
     results_ = std::move(results);
     attachment_.attach(
-        token_, std::move(state),
+        alive_.watch(), std::move(state),
         [this](AvahiClient* client) {
           browse(client);
           return true;
@@ -106,7 +106,7 @@ class AvahiBrowser : public Browser {
     std::vector<ServiceResult> results;
     results.reserve(order_.size());
     for (const auto& [name, type, domain] : order_) results.push_back({name, type, domain});
-    post(token_, [this, results = std::move(results)] {
+    post(alive_.watch(), [this, results = std::move(results)] {
       auto handler = results_;
       if (handler) handler(results);
     });
@@ -119,7 +119,7 @@ class AvahiBrowser : public Browser {
   std::vector<Key> order_;
   bool reported_ = false;
   ResultsHandler results_;
-  std::shared_ptr<char> token_ = std::make_shared<char>();
+  LifetimeToken alive_;
 };
 
 }  // namespace

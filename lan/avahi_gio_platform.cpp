@@ -6,7 +6,7 @@
 #include <fstream>
 #include <utility>
 
-#include "common/glib_ptr.h"
+#include "common/glib_callbacks.h"
 #include "lan/avahi_browser.h"
 #include "lan/avahi_session.h"
 #include "lan/gio_connection.h"
@@ -18,29 +18,16 @@ namespace {
 
 class IdleWork : public Deferred {
  public:
-  explicit IdleWork(std::function<void()> work) : work_(std::move(work)), source_(g_idle_source_new()) {
-    g_source_set_priority(source_, G_PRIORITY_DEFAULT_IDLE);
-    g_source_set_callback(source_, &IdleWork::run, this, nullptr);
-    g_source_attach(source_, nullptr);
-  }
-  ~IdleWork() override {
-    if (!ran_) g_source_destroy(source_);
-    g_source_unref(source_);
-  }
+  explicit IdleWork(std::function<void()> work)
+      : source_(addIdle([this, work = std::move(work)] {
+          source_.forget();
+          // The work may destroy this handle: nothing of it is touched afterwards.
+          work();
+          return G_SOURCE_REMOVE;
+        })) {}
 
  private:
-  // The work may destroy this handle: nothing of it is touched afterwards.
-  static gboolean run(gpointer data) {
-    auto* self = static_cast<IdleWork*>(data);
-    self->ran_ = true;
-    auto work = std::move(self->work_);
-    work();
-    return G_SOURCE_REMOVE;
-  }
-
-  std::function<void()> work_;
-  GSource* source_;
-  bool ran_ = false;
+  SourceId source_;
 };
 
 }  // namespace

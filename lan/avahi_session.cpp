@@ -3,24 +3,24 @@
 #include <avahi-common/error.h>
 #include <glib.h>
 
+#include <chrono>
+
 #include <utility>
 #include <vector>
 
+#include "common/glib_callbacks.h"
+
 namespace tembrix::lan {
 
-void post(const std::weak_ptr<char>& token, std::function<void()> job) {
-  struct Posted {
-    std::weak_ptr<char> token;
-    std::function<void()> job;
-  };
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        std::unique_ptr<Posted> posted(static_cast<Posted*>(data));
-        if (auto alive = posted->token.lock()) posted->job();
+void post(LifetimeToken::Watch owner, std::function<void()> job) {
+  // Many may be on their way at once, each guarded by its owner's token
+  // rather than by a SourceId of the owner's.
+  addIdle(
+      [owner = std::move(owner), job = std::move(job)] {
+        if (owner) job();
         return G_SOURCE_REMOVE;
       },
-      new Posted{token, std::move(job)}, nullptr);
+      G_PRIORITY_DEFAULT);
 }
 
 std::string clientErrorText(AvahiClient* client) { return avahi_strerror(avahi_client_errno(client)); }
@@ -68,15 +68,11 @@ void AvahiSession::makeClient() {
   if (!client) {
     // No bus at all: try again in a while.
     setDown(avahi_strerror(error));
-    retry_.reset(g_timeout_add_seconds(
-        2,
-        [](gpointer data) -> gboolean {
-          auto* self = static_cast<AvahiSession*>(data);
-          self->retry_.forget();
-          self->makeClient();
-          return G_SOURCE_REMOVE;
-        },
-        this));
+    retry_.reset(addTimeoutSeconds(std::chrono::seconds(2), [this] {
+      retry_.forget();
+      makeClient();
+      return G_SOURCE_REMOVE;
+    }));
   }
 }
 
@@ -106,16 +102,13 @@ void AvahiSession::onState(AvahiClient* client, AvahiClientState state, void* da
       self->setDown(clientErrorText(client));
       // Observers have dropped their Avahi objects; the client itself is
       // freed and made anew outside its own callback.
-      self->renew_.reset(g_idle_add(
-          [](gpointer data) -> gboolean {
-            auto* self = static_cast<AvahiSession*>(data);
-            self->renew_.forget();
-            if (self->client_) avahi_client_free(self->client_);
-            self->client_ = nullptr;
-            self->makeClient();
-            return G_SOURCE_REMOVE;
-          },
-          self));
+      self->renew_.reset(addIdle([self] {
+        self->renew_.forget();
+        if (self->client_) avahi_client_free(self->client_);
+        self->client_ = nullptr;
+        self->makeClient();
+        return G_SOURCE_REMOVE;
+      }));
       break;
   }
 }

@@ -12,13 +12,14 @@
 #include <string>
 
 #include "common/glib_ptr.h"
+#include "common/lifetime_token.h"
 
 namespace tembrix::lan {
 
-// Runs `job` from the main loop (never inside the caller), unless `token`
-// has gone by then. This is how every handler is reached, so that none runs
-// inside an Avahi callback or inside the call that armed it.
-void post(const std::weak_ptr<char>& token, std::function<void()> job);
+// Runs `job` from the main loop (never inside the caller), unless its
+// owner has gone by then. This is how every handler is reached, so that none
+// runs inside an Avahi callback or inside the call that armed it.
+void post(LifetimeToken::Watch owner, std::function<void()> job);
 
 std::string clientErrorText(AvahiClient* client);
 

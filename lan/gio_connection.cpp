@@ -3,9 +3,11 @@
 #include <avahi-client/lookup.h>
 #include <avahi-common/error.h>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
+#include "common/glib_callbacks.h"
 #include "lan/avahi_attachment.h"
 #include "lan/link_options.h"
 
@@ -14,13 +16,6 @@ namespace tembrix::lan {
 namespace {
 
 using ServiceResolverPtr = std::unique_ptr<AvahiServiceResolver, FreeWith<avahi_service_resolver_free>>;
-
-void destroySource(GSource*& source) {
-  if (!source) return;
-  g_source_destroy(source);
-  g_source_unref(source);
-  source = nullptr;
-}
 
 // The link's TCP options (lan/link_options.h) on a connected socket.
 void setLinkOptions(GSocketConnection* connection) {
@@ -43,7 +38,7 @@ class GioConnection : public Connection {
       : attachment_(std::move(session)), target_(std::move(target)) {}
 
   ~GioConnection() override {
-    token_.reset();
+    alive_.end();
     shutDown();
   }
   GioConnection(const GioConnection&) = delete;
@@ -98,10 +93,10 @@ class GioConnection : public Connection {
  private:
   void shutDown() {
     closed_ = true;
-    destroySource(readSource_);
-    destroySource(writeSource_);
+    readSource_.reset();
+    writeSource_.reset();
     windowCheck_.reset();
-    g_cancellable_cancel(cancellable_.get());
+    calls_.cancelAll();
     resolver_.reset();
     attachment_.stop();
     if (conn_) g_io_stream_close(G_IO_STREAM(conn_.get()), nullptr, nullptr);
@@ -110,7 +105,7 @@ class GioConnection : public Connection {
   }
 
   void report(State state, std::string text) {
-    post(token_, [this, state, text = std::move(text)] {
+    post(alive_.watch(), [this, state, text = std::move(text)] {
       if (state == State::ready) {
         connected_ = true;
         if (read_ && !readSource_) armRead();
@@ -128,7 +123,7 @@ class GioConnection : public Connection {
   }
 
   void failRead() {
-    post(token_, [this] {
+    post(alive_.watch(), [this] {
       auto handler = std::move(read_);
       read_ = nullptr;
       if (handler) handler({}, false, std::string("Connection closed"));
@@ -189,22 +184,16 @@ class GioConnection : public Connection {
   }
 
   void connect(GSocketAddress* address) {
-    struct Pending {
-      std::weak_ptr<char> token;
-      GioConnection* self;
-    };
     auto client = adopt(g_socket_client_new());
     g_socket_client_connect_async(
-        client.get(), G_SOCKET_CONNECTABLE(address), cancellable_.get(),
+        client.get(), G_SOCKET_CONNECTABLE(address), calls_.get(),
         [](GObject* source, GAsyncResult* result, gpointer data) {
-          std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
           GError* error = nullptr;
           GSocketConnection* connection = g_socket_client_connect_finish(G_SOCKET_CLIENT(source), result, &error);
           GErrorPtr errorOwner(error);
           auto owned = adopt(connection);
-          auto alive = pending->token.lock();
-          if (!alive) return;
-          GioConnection* self = pending->self;
+          if (Cancellable::cancelled(error)) return;  // shut down, perhaps gone
+          auto* self = static_cast<GioConnection*>(data);
           if (self->closed_) return;
           if (!connection) {
             self->fail(error ? error->message : "Connection failed");
@@ -214,21 +203,29 @@ class GioConnection : public Connection {
           setLinkOptions(self->conn_.get());
           self->report(State::ready, {});
         },
-        new Pending{token_, this});
+        this);
+  }
+
+  // A source of the stream's own kind, kept in a SourceId like the others.
+  static guint attachSource(GSource* source, int priority, GSourceFunc callback, GioConnection* self) {
+    g_source_set_priority(source, priority);
+    g_source_set_callback(source, callback, self, nullptr);
+    const guint id = g_source_attach(source, nullptr);
+    g_source_unref(source);
+    return id;
   }
 
   void armRead() {
-    destroySource(readSource_);  // one read at a time
+    readSource_.reset();  // one read at a time
     GInputStream* in = g_io_stream_get_input_stream(G_IO_STREAM(conn_.get()));
-    readSource_ = g_pollable_input_stream_create_source(G_POLLABLE_INPUT_STREAM(in), nullptr);
     // Below input and redrawing, like the passes that hand frames on: a
     // peer that keeps the socket full cannot hold a frame of the UI back.
-    g_source_set_priority(readSource_, G_PRIORITY_DEFAULT_IDLE);
-    g_source_set_callback(readSource_, G_SOURCE_FUNC(+[](GObject* stream, gpointer data) -> gboolean {
-                            return static_cast<GioConnection*>(data)->onReadable(stream);
-                          }),
-                          this, nullptr);
-    g_source_attach(readSource_, nullptr);
+    readSource_.reset(attachSource(g_pollable_input_stream_create_source(G_POLLABLE_INPUT_STREAM(in), nullptr),
+                                   G_PRIORITY_DEFAULT_IDLE,
+                                   G_SOURCE_FUNC(+[](GObject* stream, gpointer data) -> gboolean {
+                                     return static_cast<GioConnection*>(data)->onReadable(stream);
+                                   }),
+                                   this));
   }
 
   gboolean onReadable(GObject* stream) {
@@ -240,13 +237,12 @@ class GioConnection : public Connection {
     if (n < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) return G_SOURCE_CONTINUE;
     // The source removes itself when this returns; the handler may arm the
     // next read, or destroy this connection, so nothing of `this` is used
-    // after it returns unless the token says it still exists.
-    g_source_unref(readSource_);
-    readSource_ = nullptr;
+    // after it returns unless its token says it still exists.
+    readSource_.forget();
     auto handler = std::move(read_);
     read_ = nullptr;
     auto buffer = std::move(buf_);
-    std::weak_ptr<char> token = token_;
+    const auto alive = alive_.watch();
     if (n > 0) {
       handler(std::string_view(buffer.get(), static_cast<std::size_t>(n)), false, std::nullopt);
     } else if (n == 0) {
@@ -254,7 +250,7 @@ class GioConnection : public Connection {
     } else {
       handler({}, false, std::string(error->message));
     }
-    if (token.lock()) buf_ = std::move(buffer);
+    if (alive) buf_ = std::move(buffer);
     return G_SOURCE_REMOVE;
   }
 
@@ -272,16 +268,14 @@ class GioConnection : public Connection {
       if (n < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
         out_.erase(0, outOff_);
         outOff_ = 0;
-        writeSource_ = g_pollable_output_stream_create_source(G_POLLABLE_OUTPUT_STREAM(out), nullptr);
-        g_source_set_callback(writeSource_, G_SOURCE_FUNC(+[](GObject*, gpointer data) -> gboolean {
-                                auto* self = static_cast<GioConnection*>(data);
-                                g_source_unref(self->writeSource_);
-                                self->writeSource_ = nullptr;
-                                self->flush();
-                                return G_SOURCE_REMOVE;
-                              }),
-                              this, nullptr);
-        g_source_attach(writeSource_, nullptr);
+        writeSource_.reset(attachSource(g_pollable_output_stream_create_source(G_POLLABLE_OUTPUT_STREAM(out), nullptr),
+                                        G_PRIORITY_DEFAULT, G_SOURCE_FUNC(+[](GObject*, gpointer data) -> gboolean {
+                                          auto* self = static_cast<GioConnection*>(data);
+                                          self->writeSource_.forget();
+                                          self->flush();
+                                          return G_SOURCE_REMOVE;
+                                        }),
+                                        this));
         watchWindow();
         return;
       }
@@ -303,20 +297,16 @@ class GioConnection : public Connection {
   void watchWindow() {
     updateUserTimeout(fd(), true);
     if (windowCheck_) return;
-    windowCheck_.reset(g_timeout_add(
-        windowCheckMillis,
-        [](gpointer data) -> gboolean {
-          auto* self = static_cast<GioConnection*>(data);
-          updateUserTimeout(self->fd(), self->writeSource_ != nullptr);
-          return G_SOURCE_CONTINUE;
-        },
-        this));
+    windowCheck_.reset(addTimeout(std::chrono::milliseconds(windowCheckMillis), [this] {
+      updateUserTimeout(fd(), static_cast<bool>(writeSource_));
+      return G_SOURCE_CONTINUE;
+    }));
   }
 
   AvahiAttachment attachment_;
   ServiceResult target_;
   GObjectPtr<GSocketConnection> conn_;
-  GObjectPtr<GCancellable> cancellable_ = adopt(g_cancellable_new());
+  Cancellable calls_;
   ServiceResolverPtr resolver_;
   bool ipv4Tried_ = false;
   bool waiting_ = false;
@@ -327,12 +317,12 @@ class GioConnection : public Connection {
   ReadHandler read_;
   std::size_t readMax_ = 65536;
   std::unique_ptr<char[]> buf_;
-  GSource* readSource_ = nullptr;
-  GSource* writeSource_ = nullptr;
+  SourceId readSource_;
+  SourceId writeSource_;
   SourceId windowCheck_;  // while writes wait
   std::string out_;
   std::size_t outOff_ = 0;
-  std::shared_ptr<char> token_ = std::make_shared<char>();
+  LifetimeToken alive_;
 };
 
 }  // namespace

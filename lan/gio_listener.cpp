@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "common/glib_callbacks.h"
 #include "lan/avahi_attachment.h"
 #include "lan/gio_connection.h"
 
@@ -25,17 +26,16 @@ class GioListener : public Listener {
         port_(port) {}
 
   ~GioListener() override {
-    token_.reset();
+    alive_.end();
     stop();
   }
 
   void start(StateHandler state, ConnectionHandler incoming) override {
     incoming_ = std::move(incoming);
-    incomingSignal_ = SignalConnection(
-        service_.get(), g_signal_connect(service_.get(), "incoming", G_CALLBACK(&GioListener::onIncoming), this));
+    incomingSignal_ = connectSignal(service_.get(), "incoming", G_CALLBACK(&GioListener::onIncoming), this);
     g_socket_service_start(service_.get());
     attachment_.attach(
-        token_, std::move(state),
+        alive_.watch(), std::move(state),
         [this](AvahiClient* client) {
           if (!advertised_) return false;
           advertise(client);
@@ -100,7 +100,7 @@ class GioListener : public Listener {
         // Another host on the network uses this name: withdrawn (outside
         // Avahi's callback), reported, not renamed, since myName never changes.
         self->attachment_.report(State::failed, avahi_strerror(AVAHI_ERR_COLLISION));
-        post(self->token_, [self] { self->withdraw(); });
+        post(self->alive_.watch(), [self] { self->withdraw(); });
         break;
       case AVAHI_ENTRY_GROUP_FAILURE:
         self->attachment_.report(State::failed, clientErrorText(avahi_entry_group_get_client(group)));
@@ -126,7 +126,7 @@ class GioListener : public Listener {
   bool advertised_ = true;  // false while withdrawn on purpose
   ConnectionHandler incoming_;
   SignalConnection incomingSignal_;
-  std::shared_ptr<char> token_ = std::make_shared<char>();
+  LifetimeToken alive_;
 };
 
 }  // namespace

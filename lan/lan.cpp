@@ -33,7 +33,7 @@ LAN::LAN(std::shared_ptr<lan::Platform> platform) : platform_(std::move(platform
 }
 
 LAN::~LAN() {
-  alive_.reset();
+  alive_.end();
   emit = nullptr;
   leave();
 }
@@ -67,10 +67,9 @@ void LAN::host() {
     sendError(L("Sunucu açılamadı", "Couldn\u2019t start the server"));
     return;
   }
-  std::weak_ptr<char> alive = alive_;
   listener->start(
-      [this, alive](lan::State state, const std::string& error) {
-        if (!alive.lock()) return;
+      [this, alive = alive_.watch()](lan::State state, const std::string& error) {
+        if (!alive) return;
         if (state == lan::State::ready) {
           if (std::exchange(readvertised_, false)) return;
           sendEvent(json{{"ev", "hosting"}, {"name", myName_}});
@@ -78,8 +77,8 @@ void LAN::host() {
           sendError(error);
         }
       },
-      [this, alive](std::shared_ptr<lan::Connection> incoming) {
-        if (!alive.lock()) return;
+      [this, alive = alive_.watch()](std::shared_ptr<lan::Connection> incoming) {
+        if (!alive) return;
         if (conn_) {
           // A link exists or is being set up: the newcomer is told and cut off.
           turnAway(std::move(incoming));
@@ -102,9 +101,8 @@ void LAN::turnAway(std::shared_ptr<lan::Connection> incoming) {
   }
   lan::Connection* raw = incoming.get();
   turnedAway_.push_back(std::move(incoming));
-  std::weak_ptr<char> alive = alive_;
-  raw->start([this, alive, raw](lan::State state, const std::string&) {
-    if (!alive.lock()) return;
+  raw->start([this, alive = alive_.watch(), raw](lan::State state, const std::string&) {
+    if (!alive) return;
     auto found = std::find_if(turnedAway_.begin(), turnedAway_.end(),
                               [raw](const auto& connection) { return connection.get() == raw; });
     if (found == turnedAway_.end()) return;
@@ -125,10 +123,9 @@ void LAN::browse() {
   }
   auto browser = platform_->makeBrowser(type);
   if (!browser) return;
-  std::weak_ptr<char> alive = alive_;
   browser->start(
-      [this, alive](const std::vector<lan::ServiceResult>& results) {
-        if (!alive.lock()) return;
+      [this, alive = alive_.watch()](const std::vector<lan::ServiceResult>& results) {
+        if (!alive) return;
         results_ = results;
         json list = json::array();
         for (const auto& result : results_) {
@@ -136,8 +133,8 @@ void LAN::browse() {
         }
         sendEvent(json{{"ev", "peers"}, {"list", std::move(list)}});
       },
-      [this, alive](lan::State state, const std::string& error) {
-        if (!alive.lock()) return;
+      [this, alive = alive_.watch()](lan::State state, const std::string& error) {
+        if (!alive) return;
         if (state == lan::State::failed) sendError(error);
       });
   browser_ = std::move(browser);
@@ -208,9 +205,8 @@ void LAN::attach(std::shared_ptr<lan::Connection> connection, const std::string&
   conn_ = std::move(connection);
   const std::uint64_t link = ++link_;
   resetLink();
-  std::weak_ptr<char> alive = alive_;
-  conn_->start([this, alive, link, role](lan::State state, const std::string& error) {
-    if (!alive.lock() || !current(link)) return;
+  conn_->start([this, alive = alive_.watch(), link, role](lan::State state, const std::string& error) {
+    if (!alive || !current(link)) return;
     switch (state) {
       case lan::State::ready:
         ready_ = true;
@@ -247,10 +243,9 @@ void LAN::closed() {
 
 void LAN::receive(std::uint64_t link) {
   reading_ = true;
-  std::weak_ptr<char> alive = alive_;
-  conn_->receive(65536, [this, alive, link](std::string_view bytes, bool ended,
-                                           const std::optional<std::string>& error) {
-    if (!alive.lock()) return;
+  conn_->receive(65536, [this, alive = alive_.watch(), link](std::string_view bytes, bool ended,
+                                                             const std::optional<std::string>& error) {
+    if (!alive) return;
     onRead(link, bytes, ended, error);
   });
 }
@@ -266,9 +261,8 @@ void LAN::onRead(std::uint64_t link, std::string_view bytes, bool ended, const s
 }
 
 void LAN::pumpLater(std::uint64_t link) {
-  std::weak_ptr<char> alive = alive_;
-  pump_ = platform_->defer([this, alive, link] {
-    if (!alive.lock() || !current(link)) return;
+  pump_ = platform_->defer([this, alive = alive_.watch(), link] {
+    if (!alive || !current(link)) return;
     pump(link);
   });
 }

@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/lifetime_token.h"
 #include "lan/framing.h"
 #include "lan/platform.h"
 
@@ -131,7 +132,7 @@ class LAN {
   std::string myName_;
   // Every handler given to the platform holds this weakly: one that runs
   // after LAN is gone does nothing.
-  std::shared_ptr<char> alive_ = std::make_shared<char>();
+  LifetimeToken alive_;
 };
 
 namespace lan {

@@ -41,6 +41,10 @@ GObjectPtr<GTlsDatabase> loadExtraTrust(const std::optional<std::string>& caFile
 
 }  // namespace
 
+// One fetch, the user data of its asynchronous calls. It outlives its
+// fetcher until its cancelled calls come back, so its calls take its own
+// Cancellable (a request whose body is abandoned is cancelled alone) and
+// their replies look at `owner`, which the fetcher clears when it goes.
 struct FeedFetcher::Request {
   Request(FeedFetcher* owner, Done done, GObjectPtr<SoupSession> session, GObjectPtr<SoupMessage> message)
       : owner(owner), done(std::move(done)), session(std::move(session)), message(std::move(message)) {}
@@ -49,7 +53,7 @@ struct FeedFetcher::Request {
   Done done;
   GObjectPtr<SoupSession> session;
   GObjectPtr<SoupMessage> message;
-  GObjectPtr<GCancellable> cancellable = adopt(g_cancellable_new());
+  Cancellable calls;
   GObjectPtr<GInputStream> body;
   unsigned status = 0;
   std::string bytes;
@@ -68,7 +72,7 @@ FeedFetcher::FeedFetcher(std::string feedAddress, std::optional<std::string> caF
 FeedFetcher::~FeedFetcher() {
   for (Request* request : active_) {
     request->owner = nullptr;
-    g_cancellable_cancel(request->cancellable.get());
+    g_cancellable_cancel(request->calls.get());
     // A finished request only waits for its delivery; the others are freed
     // by their cancelled callbacks.
     if (request->delivery) delete request;
@@ -82,13 +86,14 @@ bool FeedFetcher::fetch(Done done) {
 
   auto* request = new Request(this, std::move(done), retain(session_.get()), std::move(message));
   if (extraTrust_) {
+    // Carries no `this`; the handler and its reference go with the message.
     g_signal_connect_data(request->message.get(), "accept-certificate", G_CALLBACK(acceptUnderExtraTrust),
                           g_object_ref(extraTrust_.get()),
                           [](gpointer data, GClosure*) { g_object_unref(data); }, GConnectFlags{});
   }
   active_.insert(request);
   soup_session_send_async(request->session.get(), request->message.get(), G_PRIORITY_DEFAULT,
-                          request->cancellable.get(), &FeedFetcher::onSent, request);
+                          request->calls.get(), &FeedFetcher::onSent, request);
   return true;
 }
 
@@ -113,7 +118,7 @@ void FeedFetcher::onSent(GObject* source, GAsyncResult* result, gpointer data) {
 void FeedFetcher::readMore(Request* request) {
   // Asking for one byte past the limit is enough to know the body is too big.
   const gsize wanted = std::min(kReadChunk, kMaxFeedBytes + 1 - request->bytes.size());
-  g_input_stream_read_bytes_async(request->body.get(), wanted, G_PRIORITY_DEFAULT, request->cancellable.get(),
+  g_input_stream_read_bytes_async(request->body.get(), wanted, G_PRIORITY_DEFAULT, request->calls.get(),
                                   &FeedFetcher::onRead, request);
 }
 
@@ -149,27 +154,28 @@ void FeedFetcher::finish(Request* request, std::optional<FeedAnswer> answer) {
     if (!answer) {
       // Give up on the rest of the body: the cancelled close drops the
       // connection instead of reading the body to its end.
-      g_cancellable_cancel(request->cancellable.get());
-      g_input_stream_close_async(request->body.get(), G_PRIORITY_DEFAULT, request->cancellable.get(), nullptr,
-                                 nullptr);
+      g_cancellable_cancel(request->calls.get());
+      g_input_stream_close_async(request->body.get(), G_PRIORITY_DEFAULT, request->calls.get(), nullptr,
+                                 nullptr);  // no reply wanted
     }
     request->body.reset();
   }
   request->answer = std::move(answer);
   // Delivered from a main-loop callback of its own, outside libsoup's code:
   // the receiver may well run a modal dialog.
-  request->delivery.reset(g_idle_add(&FeedFetcher::deliver, request));
+  request->delivery.reset(addIdle([request] {
+    deliver(request);
+    return G_SOURCE_REMOVE;
+  }));
 }
 
-gboolean FeedFetcher::deliver(gpointer data) {
-  auto* request = static_cast<Request*>(data);
+void FeedFetcher::deliver(Request* request) {
   request->delivery.forget();
   request->owner->active_.erase(request);
   Done done = std::move(request->done);
   std::optional<FeedAnswer> answer = std::move(request->answer);
   delete request;
   if (done) done(std::move(answer));
-  return G_SOURCE_REMOVE;
 }
 
 }  // namespace tembrix

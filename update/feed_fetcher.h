@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "common/glib_ptr.h"
+#include "common/glib_callbacks.h"
 #include "update/feed.h"
 
 namespace tembrix {
@@ -41,7 +41,7 @@ class FeedFetcher {
   static void onRead(GObject* source, GAsyncResult* result, gpointer data);
   static void readMore(Request* request);
   static void finish(Request* request, std::optional<FeedAnswer> answer);
-  static gboolean deliver(gpointer data);
+  static void deliver(Request* request);
 
   std::string feedAddress_;
   GObjectPtr<SoupSession> session_;

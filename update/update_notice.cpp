@@ -4,6 +4,7 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include "common/glib_callbacks.h"
 #include "common/language.h"
 
 namespace tembrix {
@@ -51,7 +52,7 @@ void UpdateNotice::show(const std::string& title, const std::string& text, bool 
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), kOkResponse);
   gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-  g_signal_connect(dialog, "response", G_CALLBACK(&UpdateNotice::onResponse), this);
+  response_ = connectSignal(dialog, "response", G_CALLBACK(&UpdateNotice::onResponse), this);
   bringForward(dialog);
 }
 
@@ -67,7 +68,7 @@ void UpdateNotice::close() {
   answer_ = nullptr;
   if (!dialog_) return;
   GObjectPtr<GtkWidget> dialog = std::move(dialog_);
-  g_signal_handlers_disconnect_by_data(dialog.get(), this);
+  response_.disconnect();
   gtk_widget_destroy(dialog.get());
 }
 

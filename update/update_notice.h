@@ -40,6 +40,7 @@ class UpdateNotice {
   void close();
 
   GObjectPtr<GtkWidget> dialog_;
+  SignalConnection response_;
   Answer answer_;
 };
 

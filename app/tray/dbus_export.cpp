@@ -19,6 +19,8 @@ DBusExport::DBusExport(GDBusConnection* bus, const char* path, const char* intro
   GDBusInterfaceInfo* interface = node->interfaces[0];
   interface_ = interface->name;
   GError* rawError = nullptr;
+  // Unregistered in the destructor; a call already queued for the object is
+  // then dropped by GDBus, so `this` needs no other guard.
   registration_ = g_dbus_connection_register_object(bus_.get(), path, interface, &vtable, this, nullptr, &rawError);
   if (!registration_) {
     GErrorPtr error(rawError);

@@ -2,30 +2,31 @@
 
 #include "app/layer_surface.h"
 #include "app/monitor_area.h"
+#include "common/glib_callbacks.h"
 
 namespace tembrix {
 namespace {
 
+// What an entry's "activate" handler owns: the menu's item lives no longer
+// than the menu, which goes before its MenuPopup.
 struct ItemAction {
-  MenuPopup::Activate* activate;
+  MenuPopup* popup;
   MenuAction action;
 };
 
-void onItemActivated(GtkMenuItem*, gpointer data) {
-  auto* itemAction = static_cast<ItemAction*>(data);
+}  // namespace
+
+void MenuPopup::onItemActivated(GtkMenuItem*, gpointer data) {
+  auto [popup, action] = *static_cast<ItemAction*>(data);
   // Run after the menu has closed and released its grab.
-  auto* copy = new ItemAction(*itemAction);
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) {
-        auto* pending = static_cast<ItemAction*>(data);
-        if (*pending->activate) (*pending->activate)(pending->action);
+  popup->pendingAction_.reset(addIdle(
+      [popup, action] {
+        popup->pendingAction_.forget();
+        if (popup->activate_) popup->activate_(action);
         return G_SOURCE_REMOVE;
       },
-      copy, [](gpointer data) { delete static_cast<ItemAction*>(data); });
+      G_PRIORITY_DEFAULT));
 }
-
-}  // namespace
 
 MenuPopup::~MenuPopup() {
   if (menu_) gtk_widget_destroy(menu_.get());
@@ -42,6 +43,7 @@ GtkWindow* MenuPopup::layerAnchor(int x, int y, bool* panelAtTop) {
       gtk_widget_set_visual(window, visual);
     }
     gtk_widget_set_app_paintable(window, TRUE);
+    // Carries nothing: it needs no guard.
     g_signal_connect(window, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer) {
                        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
                        cairo_paint(cr);
@@ -87,8 +89,9 @@ void MenuPopup::popupAt(const std::vector<MenuEntry>& entries, int x, int y) {
                                  GTK_ACCEL_VISIBLE);
     }
     if (!entry.separator && entry.action != MenuAction::None) {
-      auto* itemAction = new ItemAction{&activate_, entry.action};
-      g_signal_connect_data(item, "activate", G_CALLBACK(onItemActivated), itemAction,
+      auto* itemAction = new ItemAction{this, entry.action};
+      // Goes with the item, which the menu takes with it (~MenuPopup).
+      g_signal_connect_data(item, "activate", G_CALLBACK(&MenuPopup::onItemActivated), itemAction,
                             [](gpointer data, GClosure*) { delete static_cast<ItemAction*>(data); },
                             GConnectFlags(0));
     }
@@ -100,6 +103,7 @@ void MenuPopup::popupAt(const std::vector<MenuEntry>& entries, int x, int y) {
     bool panelAtTop = true;
     GtkWindow* anchor = layerAnchor(x, y, &panelAtTop);
     gtk_widget_show(GTK_WIDGET(anchor));
+    // Ends with the anchor or the menu, whichever goes first.
     g_signal_connect_object(menu, "hide", G_CALLBACK(+[](GtkWidget*, gpointer anchor) {
                               gtk_widget_hide(GTK_WIDGET(anchor));
                             }),

@@ -28,11 +28,13 @@ class MenuPopup {
 
  private:
   GtkWindow* layerAnchor(int x, int y, bool* panelAtTop);
+  static void onItemActivated(GtkMenuItem*, gpointer data);
 
   Activate activate_;
   GObjectPtr<GtkWidget> anchor_;  // the layer surface the menu hangs from, made on first use
   GObjectPtr<GtkWidget> menu_;
   GObjectPtr<GtkAccelGroup> accelGroup_;
+  SourceId pendingAction_;  // a chosen entry's action, run once the menu has closed
 };
 
 }  // namespace tembrix

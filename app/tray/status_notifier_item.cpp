@@ -81,8 +81,7 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* bus, Look look, const ch
           [this](std::string_view method, GVariant* parameters, GDBusMethodInvocation* invocation) {
             onMethodCall(method, parameters, invocation);
           },
-          [this](std::string_view property) { return propertyValue(property); }),
-      cancellable_(adopt(g_cancellable_new())) {
+          [this](std::string_view property) { return propertyValue(property); }) {
   if (!export_.exported()) return;
   ownerId_ = g_bus_own_name_on_connection(bus_.get(), busName_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
                                           nullptr, nullptr, nullptr, nullptr);
@@ -102,7 +101,6 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* bus, Look look, const ch
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
-  g_cancellable_cancel(cancellable_.get());
   if (watchId_) g_bus_unwatch_name(watchId_);
   if (hostSignal_) g_dbus_connection_signal_unsubscribe(bus_.get(), hostSignal_);
   if (ownerId_) g_bus_unown_name(ownerId_);
@@ -158,23 +156,19 @@ void StatusNotifierItem::itemUnregistered(const char* name) {
     setShown(false);
     return;
   }
-  reregisterTimer_.reset(g_timeout_add(
-      static_cast<guint>(ItemReregistration::kPause.count()),
-      [](gpointer data) {
-        auto* self = static_cast<StatusNotifierItem*>(data);
-        self->reregisterTimer_.forget();
-        // Only while the watcher still runs; registering also asks again
-        // whether it has a host.
-        if (self->watcherPresent_) self->registerWithWatcher();
-        return G_SOURCE_REMOVE;
-      },
-      this));
+  reregisterTimer_.reset(addTimeout(ItemReregistration::kPause, [this] {
+    reregisterTimer_.forget();
+    // Only while the watcher still runs; registering also asks again
+    // whether it has a host.
+    if (watcherPresent_) registerWithWatcher();
+    return G_SOURCE_REMOVE;
+  }));
 }
 
 void StatusNotifierItem::registerWithWatcher() {
   g_dbus_connection_call(bus_.get(), kWatcherName, kWatcherPath, kWatcherName,
                          "RegisterStatusNotifierItem", g_variant_new("(s)", busName_.c_str()), nullptr,
-                         G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, cancellable_.get(),
+                         G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, calls_.get(),
                          &StatusNotifierItem::onRegistered, this);
 }
 
@@ -182,7 +176,7 @@ void StatusNotifierItem::onRegistered(GObject* source, GAsyncResult* result, gpo
   GError* rawError = nullptr;
   GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &rawError));
   GErrorPtr error(rawError);
-  if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  if (Cancellable::cancelled(error.get())) return;  // the item is gone
   auto* self = static_cast<StatusNotifierItem*>(data);
   if (!reply) {
     self->setShown(false);
@@ -194,7 +188,7 @@ void StatusNotifierItem::onRegistered(GObject* source, GAsyncResult* result, gpo
 void StatusNotifierItem::queryHostState() {
   g_dbus_connection_call(bus_.get(), kWatcherName, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
                          g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"),
-                         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, cancellable_.get(),
+                         G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, calls_.get(),
                          &StatusNotifierItem::onHostState, this);
 }
 
@@ -202,7 +196,7 @@ void StatusNotifierItem::onHostState(GObject* source, GAsyncResult* result, gpoi
   GError* rawError = nullptr;
   GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &rawError));
   GErrorPtr error(rawError);
-  if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  if (Cancellable::cancelled(error.get())) return;  // the item is gone
   bool hostRegistered = false;
   if (reply) {
     GVariant* value = nullptr;
@@ -235,7 +229,12 @@ void StatusNotifierItem::onMethodCall(std::string_view name, GVariant* parameter
   }
 }
 
-GVariant* StatusNotifierItem::propertyValue(std::string_view name) const {
+const std::vector<IconPixmap>& StatusNotifierItem::iconPixmaps() {
+  if (!iconPixmaps_) iconPixmaps_ = look_.iconPixmaps ? look_.iconPixmaps() : std::vector<IconPixmap>{};
+  return *iconPixmaps_;
+}
+
+GVariant* StatusNotifierItem::propertyValue(std::string_view name) {
   if (name == "Category") return g_variant_new_string("ApplicationStatus");
   if (name == "Id") return g_variant_new_string("tembrix");
   if (name == "Title") return g_variant_new_string(look_.title.c_str());
@@ -246,7 +245,7 @@ GVariant* StatusNotifierItem::propertyValue(std::string_view name) const {
   if (name == "OverlayIconName" || name == "AttentionIconName" || name == "AttentionMovieName") {
     return g_variant_new_string("");
   }
-  if (name == "IconPixmap") return pixmapsVariant(look_.iconPixmaps);
+  if (name == "IconPixmap") return pixmapsVariant(iconPixmaps());
   if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return emptyPixmaps();
   if (name == "ToolTip") {
     return g_variant_new("(s@a(iiay)ss)", look_.iconName.c_str(), emptyPixmaps(),

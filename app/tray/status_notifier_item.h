@@ -15,7 +15,7 @@
 #include "app/tray/dbus_export.h"
 #include "app/tray/icon_pixmap.h"
 #include "app/tray/item_reregistration.h"
-#include "common/glib_ptr.h"
+#include "common/glib_callbacks.h"
 
 namespace tembrix {
 
@@ -25,8 +25,10 @@ class StatusNotifierItem {
     std::string iconName;       // e.g. "tembrix"
     std::string iconThemePath;  // folder holding hicolor/... with that icon, may be empty
     std::string title;          // title and tooltip
-    // The same icon as pixels, for hosts that do not find it by name.
-    std::vector<IconPixmap> iconPixmaps;
+    // The same icon as pixels, for hosts that do not find it by name: read
+    // on the first question for them, so that the item registers without
+    // waiting for image files to be decoded. May be empty.
+    std::function<std::vector<IconPixmap>()> iconPixmaps;
   };
   struct Callbacks {
     std::function<void(int x, int y)> activate;     // left click
@@ -52,7 +54,8 @@ class StatusNotifierItem {
 
  private:
   void onMethodCall(std::string_view method, GVariant* parameters, GDBusMethodInvocation* invocation);
-  GVariant* propertyValue(std::string_view name) const;
+  GVariant* propertyValue(std::string_view name);
+  const std::vector<IconPixmap>& iconPixmaps();
   static void onWatcherAppeared(GDBusConnection*, const gchar*, const gchar*, gpointer self);
   static void onWatcherVanished(GDBusConnection*, const gchar*, gpointer self);
   static void onRegistered(GObject* source, GAsyncResult* result, gpointer self);
@@ -66,14 +69,16 @@ class StatusNotifierItem {
 
   GObjectPtr<GDBusConnection> bus_;
   Look look_;
+  std::optional<std::vector<IconPixmap>> iconPixmaps_;  // read on first use
   std::string menuPath_;
   Callbacks callbacks_;
   std::string busName_;
   DBusExport export_;
+  // The name, the watch and the subscription end in the destructor.
   guint ownerId_ = 0;
   guint watchId_ = 0;
   guint hostSignal_ = 0;
-  GObjectPtr<GCancellable> cancellable_;
+  Cancellable calls_;
   std::optional<bool> shown_;  // unknown until the watcher question is settled
   bool watcherPresent_ = false;
   ItemReregistration reregistration_;

@@ -10,7 +10,8 @@
 #include <filesystem>
 
 #include "app/host_point.h"
-#include "game/resource_location.h"
+#include "common/executable_folder.h"
+#include "common/glib_callbacks.h"
 
 // GtkStatusIcon is deprecated, but it is the only XEmbed tray icon GTK has.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -98,8 +99,8 @@ TrayIcon::TrayIcon(GDBusConnection* bus, DBusMenu::Build buildMenu, DBusMenu::Ac
   }
   menu_ = std::make_unique<DBusMenu>(bus, std::move(buildMenu), std::move(activateMenu));
   const std::string themePath = appIconThemePath();
-  StatusNotifierItem::Look look{themePath.empty() ? "input-gaming" : kIconName, themePath, "Tembrix",
-                                themePath.empty() ? std::vector<IconPixmap>{} : iconPixmaps(themePath)};
+  StatusNotifierItem::Look look{themePath.empty() ? "input-gaming" : kIconName, themePath, "Tembrix", {}};
+  if (!themePath.empty()) look.iconPixmaps = [themePath] { return iconPixmaps(themePath); };
   StatusNotifierItem::Callbacks itemCallbacks;
   itemCallbacks.activate = [this](int x, int y) {
     if (!callbacks_.activate) return;
@@ -148,7 +149,8 @@ bool TrayIcon::xembedIconEmbedded() const {
 void TrayIcon::showFallback(bool show) {
   if (show == (statusIcon_ != nullptr)) return;
   if (!show) {
-    g_signal_handlers_disconnect_matched(statusIcon_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+    iconActivated_.disconnect();
+    iconMenu_.disconnect();
     g_object_unref(statusIcon_);
     statusIcon_ = nullptr;
     return;
@@ -160,18 +162,18 @@ void TrayIcon::showFallback(bool show) {
   gtk_status_icon_set_title(icon, "Tembrix");
   gtk_status_icon_set_tooltip_text(icon, "Tembrix");
   gtk_status_icon_set_name(icon, "tembrix");
-  g_signal_connect(icon, "activate", G_CALLBACK(+[](GtkStatusIcon*, gpointer self) {
-                     auto* tray = static_cast<TrayIcon*>(self);
-                     if (tray->callbacks_.activate) {
-                       tray->callbacks_.activate(tray->xembedIconArea(), gtk_get_current_event_time());
-                     }
-                   }),
-                   this);
-  g_signal_connect(icon, "popup-menu", G_CALLBACK(+[](GtkStatusIcon*, guint, guint time, gpointer self) {
-                     auto* tray = static_cast<TrayIcon*>(self);
-                     if (tray->callbacks_.contextMenu) tray->callbacks_.contextMenu(std::nullopt, time);
-                   }),
-                   this);
+  iconActivated_ = connectSignal(icon, "activate", G_CALLBACK(+[](GtkStatusIcon*, gpointer self) {
+                                   auto* tray = static_cast<TrayIcon*>(self);
+                                   if (tray->callbacks_.activate) {
+                                     tray->callbacks_.activate(tray->xembedIconArea(), gtk_get_current_event_time());
+                                   }
+                                 }),
+                                 this);
+  iconMenu_ = connectSignal(icon, "popup-menu", G_CALLBACK(+[](GtkStatusIcon*, guint, guint time, gpointer self) {
+                              auto* tray = static_cast<TrayIcon*>(self);
+                              if (tray->callbacks_.contextMenu) tray->callbacks_.contextMenu(std::nullopt, time);
+                            }),
+                            this);
   gtk_status_icon_set_visible(icon, TRUE);
   statusIcon_ = G_OBJECT(icon);
 }

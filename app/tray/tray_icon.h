@@ -14,6 +14,7 @@
 #include "app/tray/dbus_menu.h"
 #include "app/tray/status_notifier_item.h"
 #include "app/tray/xembed_tray_watch.h"
+#include "common/glib_ptr.h"
 
 namespace tembrix {
 
@@ -64,6 +65,8 @@ class TrayIcon {
   std::unique_ptr<StatusNotifierItem> item_;
   std::unique_ptr<XEmbedTrayWatch> xembedTray_;
   GObject* statusIcon_ = nullptr;  // GtkStatusIcon, deprecated API kept in the .cpp
+  SignalConnection iconActivated_;
+  SignalConnection iconMenu_;
 };
 
 // The folder with hicolor/scalable/apps/tembrix.svg (an icon theme folder),

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "common/glib_callbacks.h"
+
 namespace tembrix {
 
 XEmbedTrayWatch::XEmbedTrayWatch(std::function<void(bool present)> changed) : changed_(std::move(changed)) {
@@ -16,8 +18,7 @@ XEmbedTrayWatch::XEmbedTrayWatch(std::function<void(bool present)> changed) : ch
   // A GtkClipboard of the tray's selection is GTK's way of hearing of its
   // owner changes (XFixes); nothing is ever read from or put into it.
   GtkClipboard* clipboard = gtk_clipboard_get_for_display(display_, selection_);
-  ownerChange_ = SignalConnection(
-      clipboard, g_signal_connect(clipboard, "owner-change", G_CALLBACK(&XEmbedTrayWatch::onOwnerChange), this));
+  ownerChange_ = connectSignal(clipboard, "owner-change", G_CALLBACK(&XEmbedTrayWatch::onOwnerChange), this);
   present_ = readOwner();
 }
 
