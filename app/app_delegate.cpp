@@ -100,7 +100,7 @@ GamePage& AppDelegate::page() {
 }
 
 void AppDelegate::buildGame() {
-  game_ = pages_.make(defaults_, appearance_);
+  game_ = pages_.make(pageHost_);
   game_->loadViewIfNeeded();
   // The popup and the window give the game its size: a minimum of the view's
   // own would keep the popup from fitting a short screen and the window from

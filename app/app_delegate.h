@@ -23,6 +23,7 @@
 #include "game/appearance.h"
 #include "game/defaults_store.h"
 #include "game/game_page.h"
+#include "game/settings_page_host.h"
 #include "update/feed_fetcher.h"
 #include "update/update_notice.h"
 
@@ -123,6 +124,8 @@ class AppDelegate {
   DefaultsStore& defaults_;
   GamePageSource& pages_;
   AppearanceSetter appearance_;
+  // What the game page reaches of the two above.
+  SettingsPageHost pageHost_{defaults_, appearance_};
   MenuPopup menuPopup_;
   std::unique_ptr<FeedFetcher> updateFetcher_;
   // The update notice on screen, if any: one at a time.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "common/language.h"
 #include "game/game_view_module.h"
 
 namespace tembrix {
@@ -54,7 +55,7 @@ void* GameViewModule::waitForModule() {
   return handle_;
 }
 
-std::shared_ptr<GamePage> GameViewModule::make(DefaultsStore& defaults, AppearanceSetter& appearance) {
+std::shared_ptr<GamePage> GameViewModule::make(GamePageHost& host) {
   // Whoever waited for the module is served now.
   ready_ = nullptr;
   void* module = waitForModule();
@@ -64,8 +65,11 @@ std::shared_ptr<GamePage> GameViewModule::make(DefaultsStore& defaults, Appearan
                  module ? dlerror() : error_.c_str());
     std::exit(EXIT_FAILURE);
   }
+  GameViewModuleArguments arguments;
+  arguments.turkish = shellTurkish;
+  arguments.host = &host;
   std::shared_ptr<GamePage> page;
-  makePage(&defaults, &appearance, &page);
+  makePage(&arguments, &page);
   return page;
 }
 

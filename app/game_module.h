@@ -32,7 +32,7 @@ class GameViewModule final : public GamePageSource {
   void whenReady(std::function<void()> ready) override;
   // Ends the program with a message on standard error when the module cannot
   // be loaded: the installation is broken and there is no game to show.
-  std::shared_ptr<GamePage> make(DefaultsStore& defaults, AppearanceSetter& appearance) override;
+  std::shared_ptr<GamePage> make(GamePageHost& host) override;
 
  private:
   static gboolean onLoaded(gpointer self);

@@ -1,3 +1,4 @@
+// A WebKit workaround: game/webkit_workarounds.h says why and when it can go.
 // Gets WebKit's drawing of the page ready while the popup is still hidden.
 // The first time a view is shown WebKit paints its page from nothing (fonts,
 // images, its backing store), which left the first popup blank for a moment;

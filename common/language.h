@@ -9,7 +9,8 @@
 namespace tembrix {
 
 // True when the texts are shown in Turkish. Set once by the entry point,
-// before anything else runs, and never changed afterwards.
+// before anything else runs, and never changed afterwards. The game view
+// module has a copy of its own, set from what the program hands it.
 extern bool shellTurkish;
 
 // Turkish when the first preferred language begins with "tr" (any letter

@@ -1,3 +1,4 @@
+// A WebKit workaround: game/webkit_workarounds.h says why and when it can go.
 // Environment variables, set before GTK and WebKit start, that leave out of
 // the app's processes what the game page never uses.
 //

@@ -7,14 +7,26 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "game/best_record.h"
 #include "game/guest_notice.h"
 
 namespace tembrix {
 
-class AppearanceSetter;
-class DefaultsStore;
+// What the game page needs of the program: the record the page keeps in the
+// app's settings, and the light or dark look the page picks. The settings
+// store and the appearance stay the program's; the page reaches them only
+// through this.
+class GamePageHost {
+ public:
+  virtual ~GamePageHost() = default;
+  // The record the page stored last, if it stored any.
+  virtual std::optional<std::string> record() const = 0;
+  virtual void storeRecord(const std::string& record) = 0;
+  virtual void applyAppearance(Appearance appearance) = 0;
+};
 
 class GamePage {
  public:
@@ -63,18 +75,16 @@ class GamePageSource {
   // when it never waits.
   virtual void whenReady(std::function<void()> ready) = 0;
   // Builds the page, first waiting for whatever it needs.
-  virtual std::shared_ptr<GamePage> make(DefaultsStore& defaults, AppearanceSetter& appearance) = 0;
+  virtual std::shared_ptr<GamePage> make(GamePageHost& host) = 0;
 };
 
 // A source that builds pages at once with the given function.
 class ImmediateGamePages final : public GamePageSource {
  public:
-  using Maker = std::function<std::shared_ptr<GamePage>(DefaultsStore&, AppearanceSetter&)>;
+  using Maker = std::function<std::shared_ptr<GamePage>(GamePageHost&)>;
   explicit ImmediateGamePages(Maker maker) : maker_(std::move(maker)) {}
   void whenReady(std::function<void()> ready) override { ready(); }
-  std::shared_ptr<GamePage> make(DefaultsStore& defaults, AppearanceSetter& appearance) override {
-    return maker_(defaults, appearance);
-  }
+  std::shared_ptr<GamePage> make(GamePageHost& host) override { return maker_(host); }
 
  private:
   Maker maker_;

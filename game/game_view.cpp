@@ -34,9 +34,8 @@ UserScriptPtr bestUserScript(std::string_view record) {
 
 }  // namespace
 
-GameView::GameView(DefaultsStore& defaults, AppearanceSetter& appearance)
-    : defaults_(defaults),
-      appearance_(appearance),
+GameView::GameView(GamePageHost& host)
+    : host_(host),
       lan_(std::make_unique<LAN>()),
       lanFeed_(std::make_shared<LanPageFeed>(
           *lan_, [this](const std::string& script, std::function<void()> done) { evaluate(script, std::move(done)); })) {}
@@ -82,7 +81,7 @@ void GameView::loadViewIfNeeded() {
     bindings_.push_back(std::move(binding));
   }
 
-  injectRecord(defaults_.stringForKey(bestKey).value_or(std::string(emptyRecord)));
+  injectRecord(host_.record().value_or(std::string(emptyRecord)));
 
   auto* view = static_cast<WebKitWebView*>(g_object_new(
       TEMBRIX_TYPE_GAME_WEB_VIEW, "web-context", sharedContext(), "user-content-manager",
@@ -148,7 +147,7 @@ void GameView::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminatio
 // last, so that no score it sent is lost with the process.
 void GameView::reloadAfterCrash() {
   if (pageLock_->gamePageUri().empty()) return;
-  injectRecord(defaults_.stringForKey(bestKey).value_or(std::string(emptyRecord)));
+  injectRecord(host_.record().value_or(std::string(emptyRecord)));
   reloadingAfterCrash_ = true;
   webkit_web_view_load_uri(webView_.get(), pageLock_->gamePageUri().c_str());
 }
@@ -243,10 +242,10 @@ void GameView::onStorageCleared(GObject* manager, GAsyncResult* result, gpointer
 }
 
 void GameView::applyTheme(const std::optional<std::string>& theme) {
-  appearance_.apply(appearanceFor(theme));
+  host_.applyAppearance(appearanceFor(theme));
 }
 
-void GameView::storeRecord(const std::string& record) { defaults_.setString(bestKey, record); }
+void GameView::storeRecord(const std::string& record) { host_.storeRecord(record); }
 
 void GameView::close() {
   if (onClose) onClose();

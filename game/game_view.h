@@ -11,11 +11,9 @@
 #include <vector>
 
 #include "common/glib_callbacks.h"
-#include "game/appearance.h"
 #include "game/bridge.h"
 #include "game/crash_notice.h"
 #include "game/crash_reload.h"
-#include "game/defaults_store.h"
 #include "game/game_page.h"
 #include "game/hidden_page_memory.h"
 #include "game/page_lock.h"
@@ -26,7 +24,7 @@ namespace tembrix {
 
 class GameView : public GamePage, public BridgeEdges, public std::enable_shared_from_this<GameView> {
  public:
-  GameView(DefaultsStore& defaults, AppearanceSetter& appearance);
+  explicit GameView(GamePageHost& host);
   ~GameView() override;
   GameView(const GameView&) = delete;
   GameView& operator=(const GameView&) = delete;
@@ -72,8 +70,7 @@ class GameView : public GamePage, public BridgeEdges, public std::enable_shared_
   void reloadAfterCrash();
   static void onStorageCleared(GObject* manager, GAsyncResult* result, gpointer weakView);
 
-  DefaultsStore& defaults_;
-  AppearanceSetter& appearance_;
+  GamePageHost& host_;
   GObjectPtr<WebKitUserContentManager> contentManager_;
   GObjectPtr<WebKitWebView> webView_;
   std::unique_ptr<LAN> lan_;  // the LAN link the page drives, for the life of the view

@@ -1,3 +1,4 @@
+// A WebKit workaround: game/webkit_workarounds.h says why and when it can go.
 // WebKitGTK keeps, in the app's process, an entry for every key press and
 // click the page receives: the token by which a later window.open could show
 // that it came from the user. It lets go of a page's entries only when the

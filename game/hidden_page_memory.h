@@ -1,3 +1,4 @@
+// A WebKit workaround: game/webkit_workarounds.h says why and when it can go.
 // Once the game's view has been out of sight for a moment (the popup closed,
 // the window hidden), asks the page's web process to give the free pages of
 // its heap back (game/web_process). Play leaves several megabytes of them

@@ -25,9 +25,7 @@ int main(int argc, char** argv) {
   test::TrayHost host;
   GtkApplication* application = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
   g_application_register(G_APPLICATION(application), nullptr, nullptr);
-  ImmediateGamePages pages([](DefaultsStore& defaults, AppearanceSetter& appearance) {
-    return std::make_shared<GameView>(defaults, appearance);
-  });
+  ImmediateGamePages pages([](GamePageHost& pageHost) { return std::make_shared<GameView>(pageHost); });
   AppDelegate delegate(application, store, pages);
   delegate.applicationDidFinishLaunching();
   const std::string item = host.waitForItem();

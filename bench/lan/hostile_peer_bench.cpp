@@ -37,6 +37,7 @@
 #include "game/appearance.h"
 #include "game/defaults_store.h"
 #include "game/game_view.h"
+#include "game/settings_page_host.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/page_probe.h"
 #include "tests/support/temp_dir.h"
@@ -238,7 +239,8 @@ int main(int argc, char** argv) {
   test::TempDir dir;
   DefaultsStore defaults(dir.path() / "defaults.json");
   AppearanceSetter appearance;
-  auto game = std::make_shared<GameView>(defaults, appearance);
+  SettingsPageHost pageHost(defaults, appearance);
+  auto game = std::make_shared<GameView>(pageHost);
   game->loadViewIfNeeded();
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_container_add(GTK_CONTAINER(window), game->widget());

@@ -1,3 +1,4 @@
+// A WebKit workaround: game/webkit_workarounds.h says why and when it can go.
 // Runs in WebKit's web process. On the view's "release-free-memory" message it
 // hands the free pages in glibc's heap back to the system: play leaves them
 // scattered between live allocations, where the heap's own trimming (at its

@@ -1,3 +1,4 @@
+// A WebKit workaround: game/webkit_workarounds.h says why and when it can go.
 // Lets WebKit drop the styles it keeps for elements restyled in play.
 // WebKit caches matched declarations per element, keyed by where the parent's
 // custom properties sit in memory; a grid that computes its own (--cell,

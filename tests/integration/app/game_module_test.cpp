@@ -1,14 +1,18 @@
 // The game view module: found among its candidate places, loaded off the main
-// thread with the main loop told when it is ready, and a clear end when the
-// installation has lost it.
+// thread with the main loop told when it is ready, building its page on what
+// the program hands it (not on the program's own state), and a clear end when
+// the installation has lost it.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "app/game_module.h"
+#include "common/language.h"
 #include "game/appearance.h"
 #include "game/defaults_store.h"
+#include "game/settings_page_host.h"
 #include "tests/support/main_loop.h"
+#include "tests/support/page_probe.h"
 #include "tests/support/temp_dir.h"
 
 namespace tembrix {
@@ -16,20 +20,35 @@ namespace {
 
 const std::filesystem::path kBuiltModule = std::filesystem::path(TEMBRIX_BUILD_DIR) / "libtembrix-game-view.so";
 
-TEST(GameViewModule, TellsTheMainLoopWhenReadyAndBuildsTheGameView) {
+// The module keeps its own copy of the language: this program's says English,
+// the module is told Turkish, and the page must be in Turkish. The record and
+// what the page stores go through the program's settings store.
+TEST(GameViewModule, TellsTheMainLoopWhenReadyAndBuildsTheGameViewOnWhatItIsHanded) {
   test::TempDir dir;
+  g_setenv("TEMBRIX_RESOURCE_DIR", TEMBRIX_SOURCE_DIR "/tests/fixtures/page", TRUE);
   DefaultsStore store(dir.path() / "defaults.json");
+  store.setString("tembrix-best", R"({"from":"the program's store"})");
   AppearanceSetter appearance;
+  SettingsPageHost host(store, appearance);
   // The first place has no module: the next one is used.
   GameViewModule module({dir.path() / "libtembrix-game-view.so", kBuiltModule});
   bool ready = false;
   module.whenReady([&] { ready = true; });
   ASSERT_TRUE(test::runUntil([&] { return ready; })) << "the main loop never heard that the module loaded";
 
-  const auto page = module.make(store, appearance);
+  shellTurkish = true;
+  const auto page = module.make(host);
+  shellTurkish = false;
   ASSERT_TRUE(page);
   page->loadViewIfNeeded();
-  EXPECT_TRUE(GTK_IS_WIDGET(page->widget()));
+  ASSERT_TRUE(WEBKIT_IS_WEB_VIEW(page->widget()));
+  auto* view = WEBKIT_WEB_VIEW(page->widget());
+  ASSERT_TRUE(test::runUntil([&] { return page->pageLoaded(); }));
+  EXPECT_EQ(test::evaluateInPage(view, "navigator.language"), "tr-TR");
+  EXPECT_EQ(test::evaluateInPage(view, "window.__best.from"), "the program's store");
+
+  test::evaluateInPage(view, R"(window.webkit.messageHandlers.store.postMessage('{"from":"the page"}'), true)");
+  EXPECT_TRUE(test::runUntil([&] { return store.stringForKey("tembrix-best") == R"({"from":"the page"})"; }));
 }
 
 struct BrokenInstall {
@@ -51,8 +70,9 @@ TEST_P(GameViewModuleBroken, EndsWithAMessageThatSaysWhat) {
       {
         DefaultsStore store(dir.path() / "defaults.json");
         AppearanceSetter appearance;
+        SettingsPageHost host(store, appearance);
         GameViewModule module({file});
-        module.make(store, appearance);
+        module.make(host);
       },
       testing::ExitedWithCode(EXIT_FAILURE), GetParam().message);
 }

@@ -45,9 +45,7 @@ class ShellFixture : public testing::Test {
   bool startedAtLogin = false;  // start as the login item does
   std::unique_ptr<DefaultsStore> store;
   // The game view built in this process, at once.
-  ImmediateGamePages pages{[](DefaultsStore& defaults, AppearanceSetter& appearance) {
-    return std::make_shared<GameView>(defaults, appearance);
-  }};
+  ImmediateGamePages pages{[](GamePageHost& host) { return std::make_shared<GameView>(host); }};
   GtkApplication* application = nullptr;
   std::unique_ptr<AppDelegate> delegate;
 };

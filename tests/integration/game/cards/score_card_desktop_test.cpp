@@ -18,6 +18,7 @@
 #include "game/card_sink.h"
 #include "game/defaults_store.h"
 #include "game/game_view.h"
+#include "game/settings_page_host.h"
 #include "tests/support/main_loop.h"
 #include "tests/support/page_probe.h"
 #include "tests/support/temp_dir.h"
@@ -140,7 +141,8 @@ class ScoreCardsOnTheDesktop : public testing::Test {
     g_setenv("TEMBRIX_RESOURCE_DIR", TEMBRIX_SOURCE_DIR "/tests/fixtures/page", TRUE);
     defaults = new DefaultsStore(suiteHome->configHome() / "tembrix" / "defaults");
     appearance = new AppearanceSetter;
-    game = new std::shared_ptr<GameView>(std::make_shared<GameView>(*defaults, *appearance));
+    pageHost = new SettingsPageHost(*defaults, *appearance);
+    game = new std::shared_ptr<GameView>(std::make_shared<GameView>(*pageHost));
     (*game)->loadViewIfNeeded();
     window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_container_add(GTK_CONTAINER(window), (*game)->widget());
@@ -151,6 +153,7 @@ class ScoreCardsOnTheDesktop : public testing::Test {
   static void TearDownTestSuite() {
     gtk_widget_destroy(window);
     delete game;
+    delete pageHost;
     delete appearance;
     delete defaults;
     delete suiteHome;
@@ -181,6 +184,7 @@ class ScoreCardsOnTheDesktop : public testing::Test {
   static inline test::TempHome* suiteHome = nullptr;
   static inline DefaultsStore* defaults = nullptr;
   static inline AppearanceSetter* appearance = nullptr;
+  static inline SettingsPageHost* pageHost = nullptr;
   static inline std::shared_ptr<GameView>* game = nullptr;
   static inline GtkWidget* window = nullptr;
   test::TempDir scratch;
