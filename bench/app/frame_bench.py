@@ -15,13 +15,16 @@ in the detached window (the page's own detach message), resized to
 1400 x 1000. While a game is played the page records the timestamp of every
 animation frame; no reports leave the page until the phase ends.
   2048   arrow keys typed by xdotool into the window, one every 120 ms (each
-         slide animates for 100 ms), "n" now and then for a new game.
+         slide animates for 100 ms), "n" now and then for a new game; no more
+         than 8 keys wait for the page at a time (the page counts the keys it
+         had, reported as "keys").
   Snake  steered round the board by a script in the page, as view_bench.py
          does, so that it runs (and eats, and speeds up) the whole phase.
 
 Reports per case: the count of intervals, p50, p95, p99, max (ms), how many
 were over 25 ms (a frame missed at 60 Hz), the CPU the app's UI process and
-its web process used over the phase (% of one core), and the load average.
+its web process used over the phase (% of one core) and per frame (which a
+busy machine changes less than the intervals), and the load average.
 The goal is p95 <= 17 ms.
 
 --environment takes a list of: "shipped" (the app as installed), "all" (none
@@ -55,11 +58,17 @@ GAME_NAME = {"2048": "2048", "snake": "Snake"}
 POPUP = (460, 760)
 WINDOW = (1400, 1000)
 KEY_MS = 120
+IN_FLIGHT = 8
 SLOW_MS = 25.0
 
 FRAMES_START = r"""
 (function () {
   window.__frameStop = false;
+  window.__keysSeen = 0;
+  if (!window.__keyCounter) {
+    window.__keyCounter = true;
+    document.addEventListener('keydown', function () { window.__keysSeen++; }, true);
+  }
   var times = window.__frameTimes = [];
   function frame(t) { times.push(t); if (!window.__frameStop) requestAnimationFrame(frame); }
   requestAnimationFrame(frame);
@@ -70,7 +79,7 @@ FRAMES_STOP = r"""
 (function () {
   window.__frameStop = true;
   clearInterval(window.__pilot);
-  return { times: window.__frameTimes, size: [innerWidth, innerHeight], dpr: devicePixelRatio };
+  return { times: window.__frameTimes, size: [innerWidth, innerHeight], dpr: devicePixelRatio, keys: window.__keysSeen };
 })()"""
 
 
@@ -127,16 +136,28 @@ def window_of(pid, timeout=10):
     return None
 
 
-def play_2048(seconds):
+def play_2048(listener, seconds):
+    """Types moves for `seconds`; returns how many keys. Like a player who waits for the board,
+    it lets no more than a few keys wait in the page."""
     moves = ["Left", "Down", "Right", "Down", "Left", "Down", "Up", "Down"]
     end = time.monotonic() + seconds
     typed = 0
     while time.monotonic() < end:
-        chunk = [moves[(typed + i) % len(moves)] for i in range(8)]
-        typed += len(chunk)
-        if typed % 80 < 8:
+        while time.monotonic() < end and listener.run("window.__keysSeen") < typed - IN_FLIGHT:
+            time.sleep(0.05)
+        chunk = [moves[(typed + i) % len(moves)] for i in range(4)]
+        if typed % 80 < 4:
             chunk.append("n")
+        typed += len(chunk)
         benchlib.keys(*chunk, delay_ms=KEY_MS)
+    return typed
+
+
+def drain(listener, typed, timeout=60):
+    """Waits until the page has had every key typed."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and listener.run("window.__keysSeen") < typed:
+        time.sleep(0.2)
 
 
 def play_snake(listener, seconds):
@@ -144,33 +165,46 @@ def play_snake(listener, seconds):
     time.sleep(seconds)
 
 
-def phase(program, listener, game, seconds):
-    """Plays one game for `seconds` with the frames recorded; the summary."""
+def pick(listener, game):
+    """Opens the game from the page's menu with its keys. Keys typed in a slow phase can still be
+    queued: the page is given time to catch up before the keys are typed again."""
+    title = None
     for _ in range(3):
         benchlib.keys("m", MENU_DIGIT[game])
-        time.sleep(0.6)
-        title = listener.run("document.title")
-        if title.endswith(GAME_NAME[game]):
-            break
-        benchlib.keys("Escape")  # a menu left open, or the keys went astray: once more
-        time.sleep(0.5)
-    else:
-        raise RuntimeError("the page shows %r after the keys that pick %s" % (title, game))
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            title = listener.run("document.title")
+            if title.endswith(GAME_NAME[game]):
+                time.sleep(0.5)
+                return
+            time.sleep(0.5)
+        if listener.run("!!document.querySelector('#menu:not([hidden])')"):
+            benchlib.keys("Escape")
+    raise RuntimeError("the page shows %r after the keys that pick %s" % (title, game))
+
+
+def phase(program, listener, game, seconds):
+    """Plays one game for `seconds` with the frames recorded; the summary."""
+    pick(listener, game)
     web = benchlib.process_of(program.pid, "WebKitWebProces")
     listener.run(FRAMES_START)
     load = benchlib.load_average()
     started = time.monotonic()
     ui0, web0 = cpu_ticks(program.pid), cpu_ticks(web) if web else 0
+    typed = 0
     if game == "2048":
-        play_2048(seconds)
+        typed = play_2048(listener, seconds)
     else:
         play_snake(listener, seconds)
     ui1, web1 = cpu_ticks(program.pid), cpu_ticks(web) if web else 0
     wall = time.monotonic() - started
     got = listener.run(FRAMES_STOP, timeout=30)
+    drain(listener, typed)
     result = summary(got["times"])
+    result["keys"] = got["keys"]
     hz = os.sysconf("SC_CLK_TCK")
     result.update({"ui_cpu": 100.0 * (ui1 - ui0) / hz / wall, "web_cpu": 100.0 * (web1 - web0) / hz / wall,
+                   "cpu_per_frame": 1000.0 * (ui1 - ui0 + web1 - web0) / hz / max(1, result["frames"]),
                    "load": load, "size": got["size"], "dpr": got["dpr"]})
     return result
 
@@ -227,9 +261,9 @@ def session(build, work, tray, env_name, scale, args, fits_window):
 
 def line(r):
     return ("n %4d  p50 %5.1f  p95 %5.1f  p99 %5.1f  max %6.1f  >25ms %3d  UI %3.0f%%  web %3.0f%%  "
-            "view %dx%d@%g  load %s") % (
+            "CPU/frame %4.1f ms  keys %3d  view %dx%d@%g  load %s") % (
         r["frames"], r["p50"] or 0, r["p95"] or 0, r["p99"] or 0, r["max"] or 0, r["over25"], r["ui_cpu"],
-        r["web_cpu"], r["size"][0], r["size"][1], r["dpr"], r["load"])
+        r["web_cpu"], r["cpu_per_frame"], r["keys"], r["size"][0], r["size"][1], r["dpr"], r["load"])
 
 
 def main():
@@ -272,13 +306,13 @@ def main():
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("\nload average at end: %s" % benchlib.load_average())
-    print("\n| case | frames | p50 | p95 | p99 | max | >25 ms | UI CPU | web CPU | load |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+    print("\n| case | frames | p50 | p95 | p99 | max | >25 ms | UI CPU | web CPU | CPU/frame | load |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|")
     for key, runs in results.items():
         for r in runs:
-            print("| %s | %d | %.1f | %.1f | %.1f | %.1f | %d | %.0f%% | %.0f%% | %s |" % (
+            print("| %s | %d | %.1f | %.1f | %.1f | %.1f | %d | %.0f%% | %.0f%% | %.1f ms | %s |" % (
                 key, r["frames"], r["p50"] or 0, r["p95"] or 0, r["p99"] or 0, r["max"] or 0, r["over25"],
-                r["ui_cpu"], r["web_cpu"], r["load"].split()[0]))
+                r["ui_cpu"], r["web_cpu"], r["cpu_per_frame"], r["load"].split()[0]))
     if args.json:
         with open(args.json, "w") as f:
             json.dump(results, f, indent=1)
