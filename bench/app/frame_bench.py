@@ -124,16 +124,30 @@ def screen_size():
     return (int(w.group(1)), int(h.group(1))) if w and h else (0, 0)
 
 
-def window_of(pid, timeout=10):
-    """The X window of the detached game (its role is tembrix-game)."""
+def windows_of(pid, timeout=10):
+    """The program's visible X windows titled Tembrix: the detached game's among them."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", "^Tembrix$"],
                              capture_output=True, text=True).stdout.split()
         if out:
-            return out[-1]
+            return out
         time.sleep(0.2)
-    return None
+    return []
+
+
+def resize_window(pid, listener, scale):
+    """Resizes the detached game's window until the page sees the wanted size."""
+    for window in reversed(windows_of(pid)):
+        subprocess.run(["xdotool", "windowsize", window, str(WINDOW[0] * scale), str(WINDOW[1] * scale)],
+                       check=False)
+        subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            if listener.run("innerWidth") == WINDOW[0]:
+                return True
+            time.sleep(0.3)
+    return False
 
 
 def play_2048(listener, seconds):
@@ -237,13 +251,10 @@ def session(build, work, tray, env_name, scale, args, fits_window):
                     program.toggle(True)
                     listener.wait_for("painted", 20)
                 listener.run("TembrixUI.native.post('detach', ''); true")
-                window = window_of(program.pid)
-                if not window:
-                    raise RuntimeError("the detached window never showed")
-                subprocess.run(["xdotool", "windowsize", window, str(WINDOW[0] * scale), str(WINDOW[1] * scale)],
-                               check=False)
-                subprocess.run(["xdotool", "windowactivate", "--sync", window], check=False)
-                time.sleep(1.5)
+                if not resize_window(program.pid, listener, scale):
+                    print("  the detached window never took the size %dx%d: measured at the size it has" % WINDOW,
+                          flush=True)
+                time.sleep(1.0)
             time.sleep(1.0)
             for game in args.games:
                 for _ in range(args.repeat):
