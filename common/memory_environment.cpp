@@ -1,5 +1,7 @@
 #include "common/memory_environment.h"
 
+#include <algorithm>
+
 namespace tembrix {
 namespace {
 
@@ -43,12 +45,27 @@ const EnvironmentSetting kMemorySaving[] = {
     {"G_SLICE", "always-malloc"},
 };
 
+// Whether `list` (names separated by commas, or "all") names this variable.
+bool leftOut(const char* list, const std::string& name) {
+  if (!list) return false;
+  const std::string names = list;
+  std::size_t start = 0;
+  while (start <= names.size()) {
+    const std::size_t end = std::min(names.find(',', start), names.size());
+    const std::string item = names.substr(start, end - start);
+    if (item == "all" || item == name) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::vector<EnvironmentSetting> memorySavingEnvironment(const EnvironmentLookup& lookup) {
+  const char* leaveOut = lookup(kLeaveOutVariable);
   std::vector<EnvironmentSetting> settings;
   for (const EnvironmentSetting& setting : kMemorySaving) {
-    if (!lookup(setting.name.c_str())) settings.push_back(setting);
+    if (!lookup(setting.name.c_str()) && !leftOut(leaveOut, setting.name)) settings.push_back(setting);
   }
   return settings;
 }

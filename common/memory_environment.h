@@ -19,6 +19,11 @@
 //
 // A variable the user has set keeps the user's value. Programs the app opens
 // (the browser) get the environment without the ones the app set.
+//
+// TEMBRIX_MEMORY_SAVING_LEAVE_OUT names variables the app then leaves as they
+// are, separated by commas, or "all": what each one costs in speed can be
+// measured against the app as shipped (bench/app/frame_bench.py). Unset, the
+// app sets them all.
 #pragma once
 
 #include <functional>
@@ -31,6 +36,8 @@ struct EnvironmentSetting {
   std::string name;
   std::string value;
 };
+
+inline constexpr const char* kLeaveOutVariable = "TEMBRIX_MEMORY_SAVING_LEAVE_OUT";
 
 using EnvironmentLookup = std::function<const char*(const char*)>;
 

@@ -35,16 +35,27 @@
     dom.stats.textContent = '';
     if (!current) return;
     instances[current].stats().forEach(function (s) {
-      dom.stats.appendChild(el('div', { class: 'stat' }, [
+      // Named by its label: a box of block-level spans alone is left out of the accessibility tree.
+      dom.stats.appendChild(el('div', { class: 'stat', role: 'group', 'aria-label': s.label }, [
         el('span', { class: 'label', text: s.label }), el('span', { class: 'value', text: String(s.value) })
       ]));
     });
     dom.pauseBtn.hidden = !instances[current].pausable;
+    showPausePressed();
+  }
+
+  // The Pause button both pauses and resumes: it says which as a toggle, pressed while the game
+  // in sight shows its paused panel.
+  function showPausePressed() {
+    if (!dom.pauseBtn) return;
+    var paused = !!(current && instances[current] && instances[current].wrap.querySelector('.veil.paused'));
+    dom.pauseBtn.setAttribute('aria-pressed', String(paused));
   }
 
   function clearVeil(ctxRoot) {
     var v = ctxRoot.querySelector(':scope > .veil');
     if (v) v.remove();
+    showPausePressed();
   }
 
   // opts: { title, label, value, best, newBest, again, cardValue, actions: [buttons] }
@@ -98,6 +109,7 @@
       el('div', { class: 'actions' }, [el('button', { class: 'btn primary', onclick: resume }, [icon('play'), t('resume')])])
     ]);
     ctxRoot.appendChild(el('div', { class: 'veil paused' }, [panel]));
+    showPausePressed();
   }
 
   // ---------- games ----------

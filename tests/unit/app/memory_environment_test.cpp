@@ -69,6 +69,27 @@ TEST(MemoryEnvironment, TheUsersOwnValuesStay) {
   for (const auto& c : cases) EXPECT_EQ(settingsWith(c.environment), c.expected);
 }
 
+TEST(MemoryEnvironment, VariablesNamedToLeaveOutAreNotSet) {
+  const struct {
+    const char* leaveOut;
+    std::vector<std::string> missing;
+  } cases[] = {
+      {"JSC_useJIT", {"JSC_useJIT"}},
+      {"Malloc,GALLIUM_DRIVER", {"Malloc", "GALLIUM_DRIVER"}},
+      {"all", {"GDK_GL", "WEBKIT_WEB_RENDER_DEVICE_FILE", "WEBKIT_DISABLE_DMABUF_RENDERER", "JSC_useJIT", "JSC_useWasm",
+               "GALLIUM_DRIVER", "Malloc", "MALLOC_ARENA_MAX", "G_SLICE"}},
+      // Only whole names count.
+      {"JSC_use,Malloc1,,", {}},
+      {"", {}},
+  };
+  const std::map<std::string, std::string> all = settingsWith({});
+  for (const auto& c : cases) {
+    std::map<std::string, std::string> expected = all;
+    for (const std::string& name : c.missing) expected.erase(name);
+    EXPECT_EQ(settingsWith({{"TEMBRIX_MEMORY_SAVING_LEAVE_OUT", c.leaveOut}}), expected) << c.leaveOut;
+  }
+}
+
 TEST(MemoryEnvironment, OpenedProgramsLoseOnlyTheAppsOwnValues) {
   std::map<std::string, std::string> environment = {{"HOME", "/home/a"}, {"JSC_useJIT", "1"}};
   for (const EnvironmentSetting& setting : memorySavingEnvironment(lookupIn(environment))) {

@@ -2,7 +2,8 @@
 """What a screen reader reads of the games: the built app runs in the test session
 with its accessibility bridge on, and this test reads WebKit's accessibility tree
 through AT-SPI (the way Orca does): the names and roles of each game's controls,
-how they change as the game is played through AT-SPI actions, the polite live
+how they change as the game is played through AT-SPI actions and keys typed
+through the accessibility registry, the stats above the board, the polite live
 region, and the end panel as a labelled dialog holding the focus. In English and
 in Turkish.
 
@@ -117,6 +118,18 @@ def press(node):
     Atspi.Action.do_action(iface, 0)
 
 
+KEYSYMS = {"Left": 0xff51, "Up": 0xff52, "Right": 0xff53, "Down": 0xff54, "f": 0x66}
+
+
+def key(name):
+    """A key typed as the keyboard would (through the accessibility registry's synthesizer)."""
+    assert Atspi.generate_keyboard_event(KEYSYMS[name], None, Atspi.KeySynthType.SYM), name
+
+
+def focus(node):
+    assert Atspi.Component.grab_focus(node), f"{name(node)!r} takes no focus"
+
+
 class App:
     """The built Tembrix in its window (no tray in the test session), with its bridge on."""
 
@@ -165,6 +178,18 @@ class App:
         regex = re.compile(pattern)
         return [n for n in self.nodes() if role(n) == wanted_role and regex.fullmatch(name(n))]
 
+    def stat(self, label):
+        """The number a stat above the board shows, read from the group its label names."""
+        group = self.find(Atspi.Role.PANEL, re.escape(label))
+        assert group is not None, f"no stat named {label!r}"
+        found = re.search(r"\d+", text(group))
+        return int(found.group()) if found else None
+
+    def live_region(self):
+        """The game's polite live region node (the one in sight; toasts are left out)."""
+        return next((n for n in self.nodes() if attributes(n).get("live") == "polite"
+                     and attributes(n).get("id") != "toasts"), None)
+
     def live_text(self):
         """The text of the game's polite live region (a game out of sight is out of the tree; toasts are left out)."""
         for node in self.nodes():
@@ -195,6 +220,15 @@ T = {
         "reversi": "Reversi", "rvCell": r"(Empty, [a-h]\d(, you can play here)?|(Black|White), [a-h]\d)",
         "rvD3": "Black, d3", "rvYouPlayed": r"You played d3, turning 1\. Black 4 \u2013 White 1\..*",
         "rvComputerPlayed": r"Computer played [a-h]\d, turning \d+\. .*Your turn",
+        "score": "Score", "best": "Best", "mines": "Mines",
+        "g2048": "2048", "board2048": "2048 board: arrow keys slide the tiles",
+        "moved2048": r"Moved (left|right|up|down)(, plus \d+)?\. Score (\d+)\.",
+        "minesweeper": "Minesweeper", "msGrid": "Minefield, 9 columns by 9 rows",
+        "msHidden": r"hidden, row (\d), column (\d)", "msCell": r"(hidden|flagged|empty|\d), row (\d), column (\d)",
+        "msEmpty": "empty, row 5, column 5", "msFlagged": "flagged, row {0}, column {1}",
+        "snake": "Snake", "snakeField": "Snake field: arrow keys steer, P or Escape pauses", "newGame": "New game",
+        "pause": "Pause", "resume": "Resume", "paused": "Paused", "playing": "Playing",
+        "snakeOver": r"Game over \u2014 score (\d+)", "gameOver": "Game over",
     },
     "tr": {
         "menu": "Oyun menüsü", "memory": "Hafıza", "connect4": "Dört Bağla",
@@ -205,6 +239,15 @@ T = {
         "reversi": "Reversi", "rvCell": r"(Boş, [a-h]\d(, buraya oynayabilirsin)?|(Siyah|Beyaz), [a-h]\d)",
         "rvD3": "Siyah, d3", "rvYouPlayed": r"Sen: d3, 1 taş çevrildi\. Siyah 4 \u2013 Beyaz 1\..*",
         "rvComputerPlayed": r"Bilgisayar: [a-h]\d, \d+ taş çevrildi\. .*Sıra sende",
+        "score": "Skor", "best": "Rekor", "mines": "Mayın",
+        "g2048": "2048", "board2048": "2048 tahtası: ok tuşları karoları kaydırır",
+        "moved2048": r"(Sola|Sağa|Yukarı|Aşağı) kaydırıldı(, artı \d+)?\. Skor (\d+)\.",
+        "minesweeper": "Mayın Tarlası", "msGrid": "Mayın tarlası, 9 sütun, 9 satır",
+        "msHidden": r"kapalı, satır (\d), sütun (\d)", "msCell": r"(kapalı|bayraklı|boş|\d), satır (\d), sütun (\d)",
+        "msEmpty": "boş, satır 5, sütun 5", "msFlagged": "bayraklı, satır {0}, sütun {1}",
+        "snake": "Yılan", "snakeField": "Yılan alanı: ok tuşları yönlendirir, P ya da Esc duraklatır", "newGame": "Yeni oyun",
+        "pause": "Duraklat", "resume": "Devam et", "paused": "Duraklatıldı", "playing": "Oyun sürüyor",
+        "snakeOver": r"Oyun bitti \u2014 skor (\d+)", "gameOver": "Oyun bitti",
     },
 }
 
@@ -265,11 +308,90 @@ def play_reversi(test, app, t, cells):
     test.assertTrue(wait_for(lambda: re.fullmatch(t["rvComputerPlayed"], app.live_text())), app.live_text())
 
 
+def play_2048(test, app, t, boards):
+    """The board names its keys and holds its tiles, each read by its value (an unfinished game
+    comes back from the last run); a slide is announced with the score, which the Score stat shows
+    too."""
+    board = boards[0]
+    tiles = [text(n) for n in walk(board) if n is not board and text(n)]
+    test.assertGreaterEqual(len(tiles), 2, tiles)
+    test.assertTrue(all(v.isdigit() and int(v) >= 2 and int(v) & (int(v) - 1) == 0 for v in tiles), tiles)
+    test.assertIsNotNone(app.stat(t["score"]))
+    test.assertIsNotNone(app.stat(t["best"]))
+    focus(board)
+    said = None
+    for direction in ("Left", "Right", "Up", "Down"):  # some slide moves nothing; one of these does
+        key(direction)
+        said = wait_for(lambda: re.fullmatch(t["moved2048"], app.live_text()), timeout=3)
+        if said:
+            break
+    test.assertTrue(said, f"a slide is announced: {app.live_text()!r}")
+    test.assertEqual(app.stat(t["score"]), int(said.group(3)))
+
+
+def play_mines(test, app, t, cells):
+    """Cells sit in rows of the grid, each named by its state and place; opening the middle one
+    renames the cells it opens, and F flags the cell the arrows reach."""
+    grid = app.find(Atspi.Role.TABLE, re.escape(t["msGrid"]))
+    test.assertIsNotNone(grid, "the grid is named by its size")
+    rows = [n for n in walk(grid) if role(n) == Atspi.Role.TABLE_ROW]
+    test.assertEqual(len(rows), 9)
+    for r, row in enumerate(rows, 1):
+        places = [re.fullmatch(t["msHidden"], name(c)) for c in walk(row) if role(c) == Atspi.Role.TABLE_CELL]
+        test.assertEqual([(int(m.group(1)), int(m.group(2))) for m in places if m], [(r, c) for c in range(1, 10)])
+    test.assertEqual(app.stat(t["mines"]), 10)
+    press(cells[4 * 9 + 4])  # row 5, column 5: the first cell opened never holds a mine, nor do its neighbours
+    test.assertTrue(app.find(Atspi.Role.TABLE_CELL, re.escape(t["msEmpty"])), "the opened cell is named empty")
+    names = [name(c) for c in app.all(Atspi.Role.TABLE_CELL, t["msCell"])]
+    test.assertEqual(len(names), 81, "every cell keeps a name with its state and place")
+    hidden = [re.fullmatch(t["msHidden"], n) for n in names]
+    target = next(m for m in hidden if m)
+    row, column = int(target.group(1)), int(target.group(2))
+    focus(cells[4 * 9 + 4])
+    for _ in range(abs(row - 5)):
+        key("Down" if row > 5 else "Up")
+    for _ in range(abs(column - 5)):
+        key("Right" if column > 5 else "Left")
+    key("f")
+    test.assertTrue(app.find(Atspi.Role.TABLE_CELL, re.escape(t["msFlagged"].format(row, column))),
+                    f"row {row}, column {column} is named flagged")
+    test.assertEqual(app.stat(t["mines"]), 9)
+
+
+def play_snake(test, app, t, fields):
+    """Pause and New game are buttons; Pause is a toggle, pressed while paused; pausing, resuming
+    and the end are announced, the end with the score the Score stat shows."""
+    pause = app.find(Atspi.Role.TOGGLE_BUTTON, re.escape(t["pause"]))
+    test.assertIsNotNone(pause, "Pause is a toggle button")
+    test.assertFalse(has_state(pause, Atspi.StateType.PRESSED))
+    test.assertIsNotNone(app.find(Atspi.Role.PUSH_BUTTON, re.escape(t["newGame"])))
+    test.assertEqual(app.stat(t["score"]), 0)
+    live = app.live_region()
+    test.assertIsNotNone(live, "the field's live region is in the tree")
+    focus(fields[0])
+    key("Up")  # starts the run, eight rows below the top wall
+    press(pause)
+    test.assertTrue(wait_for(lambda: text(fresh(live)) == t["paused"]), text(live))
+    test.assertTrue(wait_for(lambda: has_state(fresh(pause), Atspi.StateType.PRESSED)), "Pause shows pressed")
+    press(app.find(Atspi.Role.PUSH_BUTTON, re.escape(t["resume"])))
+    key("Right")  # ten columns more to run before the wall
+    test.assertTrue(wait_for(lambda: text(fresh(live)) == t["playing"], step=0.02), text(live))
+    test.assertFalse(has_state(fresh(pause), Atspi.StateType.PRESSED))
+    over = wait_for(lambda: re.fullmatch(t["snakeOver"], app.live_text()), timeout=20)
+    test.assertTrue(over, f"the end is announced: {app.live_text()!r}")
+    test.assertEqual(app.stat(t["score"]), int(over.group(1)))
+    dialog = app.find(Atspi.Role.DIALOG, re.escape(t["gameOver"]))
+    test.assertIsNotNone(dialog, "the end panel is a dialog named by its title")
+
+
 # game -> (menu name key, role of its controls, name pattern key, how many, play)
 GAMES = {
     "memory": ("memory", Atspi.Role.PUSH_BUTTON, "faceDown", 20, play_memory),
     "connect4": ("connect4", Atspi.Role.PUSH_BUTTON, "column", 7, play_connect4),
     "reversi": ("reversi", Atspi.Role.TABLE_CELL, "rvCell", 64, play_reversi),
+    "2048": ("g2048", Atspi.Role.EMBEDDED, "board2048", 1, play_2048),
+    "mines": ("minesweeper", Atspi.Role.TABLE_CELL, "msHidden", 81, play_mines),
+    "snake": ("snake", Atspi.Role.EMBEDDED, "snakeField", 1, play_snake),
 }
 
 
