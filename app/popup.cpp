@@ -107,6 +107,7 @@ void Popup::showAt(std::optional<Rect> icon, guint32 time, const std::string& ac
 }
 
 void Popup::close() {
+  focusLossCheck_.reset();
   wasActive_ = false;
   placementRetries_ = 0;
   gtk_widget_hide(window_.get());
@@ -126,8 +127,20 @@ void Popup::onActiveChanged(GObject*, GParamSpec*, gpointer self) {
     return;
   }
   if (!popup->wasActive_ || !popup->isShown()) return;
-  popup->close();
-  popup->focusLossClose_ = std::chrono::steady_clock::now();
+  // Looked at again once the events that came with this one are handled: a
+  // compositor may take the keyboard away and hand it back at once (sway
+  // 1.10 does so on a click into a layer surface, before the click itself),
+  // which is no loss of the focus.
+  popup->focusLossCheck_.reset(addIdle([popup] { return popup->closeIfStillInactive(); }));
+}
+
+gboolean Popup::closeIfStillInactive() {
+  focusLossCheck_.forget();
+  if (!gtk_window_is_active(window()) && isShown()) {
+    close();
+    focusLossClose_ = std::chrono::steady_clock::now();
+  }
+  return G_SOURCE_REMOVE;
 }
 
 gboolean Popup::onMapOrConfigure(GtkWidget* widget, GdkEvent* event, gpointer self) {
