@@ -107,13 +107,20 @@ void Popup::showAt(std::optional<Rect> icon, guint32 time, const std::string& ac
 }
 
 void Popup::close() {
-  focusLossCheck_.reset();
   wasActive_ = false;
   placementRetries_ = 0;
   gtk_widget_hide(window_.get());
 }
 
 bool Popup::isShown() const { return gtk_widget_get_visible(window_.get()); }
+
+bool Popup::pointerInside() const {
+  GdkWindow* own = gtk_widget_get_window(window_.get());
+  GdkSeat* seat = own ? gdk_display_get_default_seat(gdk_window_get_display(own)) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  GdkWindow* under = pointer ? gdk_device_get_window_at_position(pointer, nullptr, nullptr) : nullptr;
+  return under && gdk_window_get_toplevel(under) == own;
+}
 
 bool Popup::justClosedByFocusLoss() const {
   return focusLossClose_ && std::chrono::steady_clock::now() - *focusLossClose_ < kFocusLossDebounce;
@@ -127,20 +134,11 @@ void Popup::onActiveChanged(GObject*, GParamSpec*, gpointer self) {
     return;
   }
   if (!popup->wasActive_ || !popup->isShown()) return;
-  // Looked at again once the events that came with this one are handled: a
-  // compositor may take the keyboard away and hand it back at once (sway
-  // 1.10 does so on a click into a layer surface, before the click itself),
-  // which is no loss of the focus.
-  popup->focusLossCheck_.reset(addIdle([popup] { return popup->closeIfStillInactive(); }));
-}
-
-gboolean Popup::closeIfStillInactive() {
-  focusLossCheck_.forget();
-  if (!gtk_window_is_active(window()) && isShown()) {
-    close();
-    focusLossClose_ = std::chrono::steady_clock::now();
-  }
-  return G_SOURCE_REMOVE;
+  // sway 1.10 takes the keyboard from a layer surface and hands it back at
+  // once on a click into it, before the click: no loss of the focus.
+  if (popup->layer_ && popup->pointerInside()) return;
+  popup->close();
+  popup->focusLossClose_ = std::chrono::steady_clock::now();
 }
 
 gboolean Popup::onMapOrConfigure(GtkWidget* widget, GdkEvent* event, gpointer self) {

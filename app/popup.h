@@ -51,8 +51,8 @@ class Popup {
 
  private:
   static void onActiveChanged(GObject*, GParamSpec*, gpointer self);
-  // Hides the popup if it is still not the active window.
-  gboolean closeIfStillInactive();
+  // Whether the pointer is over the popup.
+  bool pointerInside() const;
   static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
   // Puts the window back at its frame when the window manager mapped it
   // elsewhere; follows the server's map state for that.
@@ -76,7 +76,6 @@ class Popup {
   int placementRetries_ = 0;
   bool serverMapped_ = false;
   std::optional<std::chrono::steady_clock::time_point> focusLossClose_;
-  SourceId focusLossCheck_;  // pending from a focus loss until the events queued with it are handled
 };
 
 }  // namespace tembrix
