@@ -114,6 +114,14 @@ void Popup::close() {
 
 bool Popup::isShown() const { return gtk_widget_get_visible(window_.get()); }
 
+bool Popup::pointerInside() const {
+  GdkWindow* own = gtk_widget_get_window(window_.get());
+  GdkSeat* seat = own ? gdk_display_get_default_seat(gdk_window_get_display(own)) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  GdkWindow* under = pointer ? gdk_device_get_window_at_position(pointer, nullptr, nullptr) : nullptr;
+  return under && gdk_window_get_toplevel(under) == own;
+}
+
 bool Popup::justClosedByFocusLoss() const {
   return focusLossClose_ && std::chrono::steady_clock::now() - *focusLossClose_ < kFocusLossDebounce;
 }
@@ -126,6 +134,9 @@ void Popup::onActiveChanged(GObject*, GParamSpec*, gpointer self) {
     return;
   }
   if (!popup->wasActive_ || !popup->isShown()) return;
+  // sway 1.10 takes the keyboard from a layer surface and hands it back at
+  // once on a click into it, before the click: no loss of the focus.
+  if (popup->layer_ && popup->pointerInside()) return;
   popup->close();
   popup->focusLossClose_ = std::chrono::steady_clock::now();
 }

@@ -51,6 +51,8 @@ class Popup {
 
  private:
   static void onActiveChanged(GObject*, GParamSpec*, gpointer self);
+  // Whether the pointer is over the popup.
+  bool pointerInside() const;
   static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
   // Puts the window back at its frame when the window manager mapped it
   // elsewhere; follows the server's map state for that.

@@ -39,7 +39,7 @@ ViewDecision ViewPlacementMachine::inPopup(ViewEvent event, const PopupFacts& po
   return {};
 }
 
-ViewDecision ViewPlacementMachine::inWindow(ViewEvent event, const PopupFacts& popup) {
+ViewDecision ViewPlacementMachine::inWindow(ViewEvent event, const PopupFacts&) {
   switch (event) {
     case ViewEvent::Show:
     case ViewEvent::IconClicked:
@@ -55,7 +55,10 @@ ViewDecision ViewPlacementMachine::inWindow(ViewEvent event, const PopupFacts& p
       // Without a tray there is no popup to go back to: the game stays.
       if (windowIsTheApp()) return {};
       place_ = ViewPlace::Popup;
-      return {ViewMove::ToShownPopup, PageNote::InPopup, true, popup.layerShell};
+      // The window goes before the popup shows, on layer shell too: sway 1.10
+      // gives a layer surface that maps the keyboard and at once hands it
+      // back to the window that had it last, if that window is still there.
+      return {ViewMove::ToShownPopup, PageNote::InPopup, true};
     case ViewEvent::TrayCame:  // its attach can take it back to the popup now
     case ViewEvent::TrayGone:  // ... and can no longer
     case ViewEvent::CrashReload:

@@ -60,9 +60,9 @@ struct ViewDecision {
   ViewMove move = ViewMove::Stay;
   PageNote note = PageNote::Nothing;
   bool focusPage = false;
-  // On layer shell the surface that goes keeps the keyboard until the one
+  // On layer shell the popup that goes keeps the keyboard until the window
   // that comes has drawn its first frame, so that the compositor hands the
-  // keyboard on; the page is focused anew once the new window is active.
+  // keyboard on; the page is focused anew once the window is active.
   bool handOverAfterFrame = false;
 
   bool operator==(const ViewDecision&) const = default;

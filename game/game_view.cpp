@@ -25,6 +25,17 @@ BridgeBody bodyOf(WebKitJavascriptResult* result) {
   return std::string(text.get());
 }
 
+// The view's own background: none under the page (what shows through before
+// the page paints is the window's), or WebKit's opaque white. A web process
+// that starts with a transparent view never paints the page's own layer in
+// WebKitGTK 2.52 and later when the view is shown while the page loads (only
+// layers of their own, such as animated tiles, show), so every web process
+// starts opaque and the page is made transparent once it has committed.
+void setTransparent(WebKitWebView* view, bool transparent) {
+  const GdkRGBA colour = transparent ? GdkRGBA{0, 0, 0, 0} : GdkRGBA{1, 1, 1, 1};
+  webkit_web_view_set_background_color(view, &colour);
+}
+
 UserScriptPtr bestUserScript(std::string_view record) {
   const std::string source = bestScript(record);
   return UserScriptPtr(webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -92,8 +103,6 @@ void GameView::loadViewIfNeeded() {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, developerToolsWanted());
   applyGameViewSettings(settings);
-  const GdkRGBA transparent = {0, 0, 0, 0};
-  webkit_web_view_set_background_color(view, &transparent);
   gtk_widget_set_size_request(GTK_WIDGET(view), 460, 760);
   loadChanged_ = connectSignal(view, "load-changed", G_CALLBACK(&GameView::onLoadChanged), this);
   webProcessTerminated_ =
@@ -148,6 +157,7 @@ void GameView::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminatio
 void GameView::reloadAfterCrash() {
   if (pageLock_->gamePageUri().empty()) return;
   injectRecord(host_.record().value_or(std::string(emptyRecord)));
+  setTransparent(webView_.get(), false);  // for the new web process, until the page commits
   reloadingAfterCrash_ = true;
   webkit_web_view_load_uri(webView_.get(), pageLock_->gamePageUri().c_str());
 }
@@ -160,6 +170,7 @@ void GameView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer sel
     // a listener that the page no longer knows of.
     game->lanFeed_->newPage();
   }
+  if (event == WEBKIT_LOAD_COMMITTED) setTransparent(game->webView_.get(), true);
   if (event != WEBKIT_LOAD_FINISHED) return;
   game->pageLoaded_ = true;
   if (game->onPageLoaded) game->onPageLoaded();

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"detach in the window that is the app", NoTray, InWindow, X11, Hidden, E::Detach, M::RaiseWindow, N::InWindowAsTheApp, true, false, InWindow},
         // Attaching.
         Row{"attach on X11 shows the popup", Tray, InWindow, X11, Hidden, E::Attach, M::ToShownPopup, N::InPopup, true, false, InPopup},
-        Row{"attach on layer shell drops the window after the popup's frame", Tray, InWindow, Layer, Hidden, E::Attach, M::ToShownPopup, N::InPopup, true, true, InPopup},
+        Row{"attach on layer shell drops the window before the popup shows", Tray, InWindow, Layer, Hidden, E::Attach, M::ToShownPopup, N::InPopup, true, false, InPopup},
         Row{"attach without a tray: the game stays", NoTray, InWindow, Layer, Hidden, E::Attach, M::Stay, N::Nothing, false, false, InWindow},
         Row{"attach while in the popup", Tray, InPopup, X11, Shown, E::Attach, M::Stay, N::Nothing, false, false, InPopup},
         // The window manager closes the window.
