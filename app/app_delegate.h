@@ -16,6 +16,7 @@
 #include "app/start_arguments.h"
 #include "app/view_placement.h"
 #include "app/tray/menu_popup.h"
+#include "app/display_scale_watch.h"
 #include "app/tray/tray_icon.h"
 #include "common/glib_callbacks.h"
 #include "game/appearance.h"
@@ -101,6 +102,10 @@ class AppDelegate {
   void dropGameWindow();
   static void refocusOnceActive(GtkWindow* window, GParamSpec*, gpointer self);
   void handOverCallbackUrl(const std::string& url, const std::string& activationToken);
+  // The scaling of the desktop's pixels, read on first use and followed after.
+  const DisplayScaling& scaling();
+  void scalingChanged(const DisplayScaling& was, const DisplayScaling& now);
+  void setWindowMinimum(GtkWindow* window);
 
   // Fields in the order the shell builds them.
   std::unique_ptr<TrayIcon> statusItem_;
@@ -138,6 +143,9 @@ class AppDelegate {
   RenderWarmUp renderWarmUp_;
   // A sign-in URL that came before the page had loaded, handed over once it has.
   std::optional<std::string> pendingCallbackUrl_;
+  // Follows the desktop's font DPI; last, so that it goes first.
+  std::unique_ptr<DisplayScaleWatch> scaleWatch_;
+  DisplayScaling applied_;  // what the popup, window and page were given last
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

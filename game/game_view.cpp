@@ -93,6 +93,7 @@ void GameView::loadViewIfNeeded() {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, developerToolsWanted());
   applyGameViewSettings(settings);
+  if (zoom_ != 1.0) webkit_web_view_set_zoom_level(view, zoom_);
   const GdkRGBA transparent = {0, 0, 0, 0};
   webkit_web_view_set_background_color(view, &transparent);
   gtk_widget_set_size_request(GTK_WIDGET(view), 460, 760);
@@ -175,6 +176,11 @@ void GameView::onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult
   // The messages' powers belong to the game page, never to a page shown in its place.
   if (!binding->view->pageLock_ || !binding->view->pageLock_->showsGamePage()) return;
   dispatchBridgeMessage(binding->name, bodyOf(result), *binding->view);
+}
+
+void GameView::setZoom(double level) {
+  zoom_ = level;
+  if (webView_) webkit_web_view_set_zoom_level(webView_.get(), zoom_);
 }
 
 void GameView::focus() {
