@@ -147,6 +147,15 @@ TEST_F(LargeFontScreen, ThePopupAndTheWindowGrowWithTheFontDpi) {
   })) << text(frameOnScreen(delegate->popover().window()));
   EXPECT_TRUE(waitForPage(webView(), "window.innerWidth === 460 && window.innerHeight === 760"))
       << page("[window.innerWidth, window.innerHeight]");
+
+  // Larger again while the popup shows: it grows where it hangs.
+  const Rect small = frameOnScreen(delegate->popover().window());
+  setFontDpi(144);
+  EXPECT_TRUE(runUntil([&] { return frameOnScreen(delegate->popover().window()) == Rect{1000 - 345, 20, 690, 1140}; }))
+      << text(frameOnScreen(delegate->popover().window())) << " from " << text(small);
+  EXPECT_TRUE(waitForPage(webView(), "window.innerWidth === 460 && window.innerHeight === 760"))
+      << page("[window.innerWidth, window.innerHeight]");
+  EXPECT_NEAR(labelWidth(), label, 0.5);
 }
 
 // Two 1280 x 1024 monitors side by side; the first is the primary one.
