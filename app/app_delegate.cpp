@@ -16,10 +16,8 @@
 namespace tembrix {
 namespace {
 
-constexpr int kWindowWidth = 560;
-constexpr int kWindowHeight = 780;
-constexpr int kWindowMinWidth = 460;
-constexpr int kWindowMinHeight = 560;
+constexpr Size kWindowSize{560, 780};
+constexpr Size kWindowMinimum{460, 560};
 
 constexpr const char* kWindowModeOn = "window.__setWindowMode && window.__setWindowMode(true)";
 constexpr const char* kWindowModeOff = "window.__setWindowMode && window.__setWindowMode(false)";
@@ -54,7 +52,7 @@ AppDelegate::~AppDelegate() {
 
 Popup& AppDelegate::popover() {
   if (!popover_) {
-    popover_ = std::make_unique<Popup>(kPopupSize);
+    popover_ = std::make_unique<Popup>(scaledSize(kPopupSize, scaling().windowScale));
     popover_->onShown = [this] { popoverDidShow(); };
   }
   return *popover_;
@@ -101,6 +99,7 @@ GamePage& AppDelegate::page() {
 
 void AppDelegate::buildGame() {
   game_ = pages_.make(pageHost_);
+  game_->setZoom(scaling().zoom);
   game_->loadViewIfNeeded();
   // The popup and the window give the game its size: a minimum of the view's
   // own would keep the popup from fitting a short screen and the window from
@@ -284,11 +283,9 @@ void AppDelegate::moveToWindow(bool closeLater) {
   gameWindow_ = GObjectPtr<GtkWidget>(GTK_WIDGET(g_object_ref_sink(window)));
   gtk_window_set_title(GTK_WINDOW(window), "Tembrix");
   gtk_window_set_role(GTK_WINDOW(window), "tembrix-game");
-  gtk_window_set_default_size(GTK_WINDOW(window), kWindowWidth, kWindowHeight);
-  GdkGeometry minimum{};
-  minimum.min_width = kWindowMinWidth;
-  minimum.min_height = kWindowMinHeight;
-  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &minimum, GDK_HINT_MIN_SIZE);
+  const Size size = scaledSize(kWindowSize, scaling().windowScale);
+  gtk_window_set_default_size(GTK_WINDOW(window), size.width, size.height);
+  setWindowMinimum(GTK_WINDOW(window));
   gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
   windowClosed_ = connectSignal(window, "delete-event", G_CALLBACK(+[](GtkWidget* closing, GdkEvent*, gpointer self) {
                                   static_cast<AppDelegate*>(self)->windowWillClose(closing);
@@ -304,6 +301,40 @@ void AppDelegate::moveToWindow(bool closeLater) {
       if (alive && gameWindow_) popover().close();
     });
     refocusWhenActive(GTK_WINDOW(window));
+  }
+}
+
+void AppDelegate::setWindowMinimum(GtkWindow* window) {
+  const Size least = scaledSize(kWindowMinimum, scaling().windowScale);
+  GdkGeometry minimum{};
+  minimum.min_width = least.width;
+  minimum.min_height = least.height;
+  gtk_window_set_geometry_hints(window, nullptr, &minimum, GDK_HINT_MIN_SIZE);
+}
+
+const DisplayScaling& AppDelegate::scaling() {
+  if (!scaleWatch_) {
+    scaleWatch_ = std::make_unique<DisplayScaleWatch>([this](const DisplayScaling& now) {
+      // The watch holds the new value already: the old one is kept here.
+      const DisplayScaling was = std::exchange(applied_, now);
+      scalingChanged(was, now);
+    });
+    applied_ = scaleWatch_->scaling();
+  }
+  return scaleWatch_->scaling();
+}
+
+void AppDelegate::scalingChanged(const DisplayScaling& was, const DisplayScaling& now) {
+  if (popover_) popover_->setPreferredSize(scaledSize(kPopupSize, now.windowScale));
+  if (game_) game_->setZoom(now.zoom);
+  if (GtkWindow* window = gameWindow()) {
+    setWindowMinimum(window);
+    // The window keeps the size the user gave it, in the desktop's pixels.
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window, &width, &height);
+    const Size size = scaledSize({width, height}, now.windowScale / was.windowScale);
+    gtk_window_resize(window, size.width, size.height);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "app/start_arguments.h"
 #include "app/view_placement.h"
 #include "app/tray/menu_popup.h"
+#include "app/display_scale_watch.h"
 #include "app/tray/tray_icon.h"
 #include "common/glib_callbacks.h"
 #include "common/lifetime_token.h"
@@ -107,6 +108,10 @@ class AppDelegate {
   void dropGameWindow();
   static void refocusOnceActive(GtkWindow* window, GParamSpec*, gpointer self);
   void handOverCallbackUrl(const std::string& url, const std::string& activationToken);
+  // The scaling of the desktop's pixels, read on first use and followed after.
+  const DisplayScaling& scaling();
+  void scalingChanged(const DisplayScaling& was, const DisplayScaling& now);
+  void setWindowMinimum(GtkWindow* window);
 
   // Fields in the order the shell builds them.
   std::unique_ptr<TrayIcon> statusItem_;
@@ -151,6 +156,9 @@ class AppDelegate {
   // Held weakly by the callbacks handed to the game, the page source, the
   // update check and the notice, which may outlive this.
   LifetimeToken alive_;
+  // Follows the desktop's font DPI; last, so that it goes first.
+  std::unique_ptr<DisplayScaleWatch> scaleWatch_;
+  DisplayScaling applied_;  // what the popup, window and page were given last
 };
 
 }  // namespace tembrix

@@ -89,8 +89,14 @@ void Popup::anchorTo(const PopupGeometry& geometry, const Rect& workArea, GdkMon
   applyLayerAnchors(window(), monitor, layerAnchors(geometry, workArea));
 }
 
-void Popup::showAt(std::optional<Rect> icon, guint32 time, const std::string& activationToken) {
-  if (icon) icon_ = icon;
+void Popup::setPreferredSize(Size preferred) {
+  if (preferred == preferred_) return;
+  preferred_ = preferred;
+  gtk_window_set_default_size(window(), preferred_.width, preferred_.height);
+  if (isShown()) place();
+}
+
+void Popup::place() {
   GdkMonitor* monitor = monitorAt(gtk_widget_get_display(window_.get()), iconCentre(icon_));
   const PopupRequest request = placementRequest(monitor, icon_, preferred_, layer_);
   geometry_ = placePopup(request);
@@ -101,6 +107,11 @@ void Popup::showAt(std::optional<Rect> icon, guint32 time, const std::string& ac
   } else {
     moveTo(geometry_.frame);
   }
+}
+
+void Popup::showAt(std::optional<Rect> icon, guint32 time, const std::string& activationToken) {
+  if (icon) icon_ = icon;
+  place();
   focusLossClose_.reset();
   presentWindow(window(), time, activationToken);
   if (onShown) onShown();

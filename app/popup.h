@@ -33,6 +33,10 @@ class Popup {
   // corner next to the panel; shrunk to fit the work area. Brings it to the
   // front with the event's time (0: none) and the activation token, if any.
   void showAt(std::optional<Rect> icon, guint32 time = 0, const std::string& activationToken = {});
+  // The size the popup takes when the screen has room; a popup on screen
+  // takes it at once, where it is.
+  void setPreferredSize(Size preferred);
+  Size preferredSize() const { return preferred_; }
   // Hides the popup if it is showing; nothing otherwise.
   void close();
   bool isShown() const;
@@ -58,6 +62,8 @@ class Popup {
   // elsewhere; follows the server's map state for that.
   static gboolean onMapOrConfigure(GtkWidget*, GdkEvent*, gpointer self);
   void fixSize(const Rect& frame);
+  // Computes the geometry for the icon and puts the window there.
+  void place();
   // Puts the window at the frame (X11, where windows go where they ask).
   void moveTo(const Rect& frame);
   // Anchors the layer surface so that it lands at the geometry's frame.

@@ -40,6 +40,10 @@ class GamePage {
   // Gives the page the keyboard focus when it sits in a window.
   virtual void focus() = 0;
 
+  // Draws the page at this zoom level (1: as the engine draws it), now and
+  // once the view is built.
+  virtual void setZoom(double level) = 0;
+
   // Runs a script in the page; the result and errors are ignored.
   virtual void evaluate(const std::string& script) = 0;
   // The same, calling `done` once the page has run the script or failed to.

@@ -103,6 +103,7 @@ void GameView::loadViewIfNeeded() {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, developerToolsWanted());
   applyGameViewSettings(settings);
+  if (zoom_ != 1.0) webkit_web_view_set_zoom_level(view, zoom_);
   gtk_widget_set_size_request(GTK_WIDGET(view), 460, 760);
   loadChanged_ = connectSignal(view, "load-changed", G_CALLBACK(&GameView::onLoadChanged), this);
   webProcessTerminated_ =
@@ -185,6 +186,11 @@ void GameView::onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult
   // The messages' powers belong to the game page, never to a page shown in its place.
   if (!binding->view->pageLock_ || !binding->view->pageLock_->showsGamePage()) return;
   dispatchBridgeMessage(binding->name, bodyOf(result), *binding->view);
+}
+
+void GameView::setZoom(double level) {
+  zoom_ = level;
+  if (webView_) webkit_web_view_set_zoom_level(webView_.get(), zoom_);
 }
 
 void GameView::focus() {

@@ -33,6 +33,7 @@ class GameView : public GamePage, public BridgeEdges, public std::enable_shared_
   void loadViewIfNeeded() override;
   GtkWidget* widget() const override { return GTK_WIDGET(webView_.get()); }
   void focus() override;
+  void setZoom(double level) override;
   void evaluate(const std::string& script) override;
   void evaluate(const std::string& script, std::function<void()> done) override;
   void resetRecord() override;
@@ -73,6 +74,7 @@ class GameView : public GamePage, public BridgeEdges, public std::enable_shared_
   GamePageHost& host_;
   GObjectPtr<WebKitUserContentManager> contentManager_;
   GObjectPtr<WebKitWebView> webView_;
+  double zoom_ = 1.0;
   std::unique_ptr<LAN> lan_;  // the LAN link the page drives, for the life of the view
   std::shared_ptr<LanPageFeed> lanFeed_;  // LAN's events on their way into the page
   std::vector<std::unique_ptr<HandlerBinding>> bindings_;

@@ -79,6 +79,85 @@ TEST_F(ScaledScreen, TheHostsScreenPixelsAreMappedToTheIcon) {
   EXPECT_EQ(text(popupAfterClick(2550, 10)), text(Rect{2560 - 920, 10, 920, 1520}));
 }
 
+// A desktop at 150 % where GDK keeps a scale of 1 and only the font DPI says
+// so (KDE under XWayland, GNOME's large text, XFCE's DPI): 144 dpi, set as
+// XSETTINGS sets it. The popup and the window grow by 1.5, and the page is
+// laid out at its own size and drawn larger, text and boxes alike.
+class LargeFontScreen : public ScreenFixture {
+ protected:
+  void SetUp() override {
+    setFontDpi(144);
+    ScreenFixture::SetUp();
+  }
+  void TearDown() override {
+    ScreenFixture::TearDown();
+    setFontDpi(96);
+  }
+  static void setFontDpi(int dpi) { g_object_set(gtk_settings_get_default(), "gtk-xft-dpi", dpi * 1024, nullptr); }
+  // How wide a label is in the page's pixels, in a button of a fixed size.
+  double labelWidth() {
+    return page(
+               "(() => { let b = document.getElementById('dpi-probe');"
+               "  if (!b) { b = document.createElement('button'); b.id = 'dpi-probe'; b.textContent = 'New game';"
+               "    b.style.cssText = 'position:absolute;left:0;top:0;width:120px;height:32px;padding:0;"
+               "font:16px sans-serif;white-space:nowrap'; document.body.appendChild(b); }"
+               "  const r = document.createRange(); r.selectNodeContents(b);"
+               "  return r.getBoundingClientRect().width; })()")
+        .get<double>();
+  }
+  static Size windowSize(GtkWindow* window) {
+    Size size;
+    gtk_window_get_size(window, &size.width, &size.height);
+    return size;
+  }
+};
+
+TEST_F(LargeFontScreen, ThePopupAndTheWindowGrowWithTheFontDpi) {
+  ASSERT_EQ(gdk_window_get_height(gdk_get_default_root_window()), 1200) << "run with TEMBRIX_TEST_SCREEN=1920x1200x24";
+  ASSERT_EQ(gdk_screen_get_resolution(gdk_screen_get_default()), 144);
+  EXPECT_EQ(text(popupAfterClick(1000, 20)), text(Rect{1000 - 345, 20, 690, 1140}));
+  EXPECT_TRUE(waitForPage(webView(), "window.innerWidth === 460 && window.innerHeight === 760"))
+      << page("[window.innerWidth, window.innerHeight]");
+  const double label = labelWidth();
+  EXPECT_GT(label, 20);
+
+  post("detach", "null");
+  ASSERT_NE(delegate->gameWindow(), nullptr);
+  GtkWindow* window = delegate->gameWindow();
+  EXPECT_TRUE(runUntil([&] { return windowSize(window) == Size{840, 1170}; }))
+      << windowSize(window).width << "x" << windowSize(window).height;
+  EXPECT_TRUE(waitForPage(webView(), "window.innerWidth === 560 && window.innerHeight === 780"))
+      << page("[window.innerWidth, window.innerHeight]");
+
+  // The desktop back at 96 dpi while the window shows: the window keeps its
+  // size in the desktop's pixels, and the page's text is as wide against its
+  // boxes as before.
+  setFontDpi(96);
+  EXPECT_TRUE(runUntil([&] { return windowSize(window) == Size{560, 780}; }))
+      << windowSize(window).width << "x" << windowSize(window).height;
+  EXPECT_TRUE(waitForPage(webView(), "window.innerWidth === 560 && window.innerHeight === 780"))
+      << page("[window.innerWidth, window.innerHeight]");
+  EXPECT_NEAR(labelWidth(), label, 0.5);
+
+  post("attach", "null");
+  ASSERT_TRUE(runUntil([&] { return popupVisible(); }));
+  EXPECT_TRUE(runUntil([&] {
+    const Rect frame = frameOnScreen(delegate->popover().window());
+    return frame.width == 460 && frame.height == 760;
+  })) << text(frameOnScreen(delegate->popover().window()));
+  EXPECT_TRUE(waitForPage(webView(), "window.innerWidth === 460 && window.innerHeight === 760"))
+      << page("[window.innerWidth, window.innerHeight]");
+
+  // Larger again while the popup shows: it grows where it hangs.
+  const Rect small = frameOnScreen(delegate->popover().window());
+  setFontDpi(144);
+  EXPECT_TRUE(runUntil([&] { return frameOnScreen(delegate->popover().window()) == Rect{1000 - 345, 20, 690, 1140}; }))
+      << text(frameOnScreen(delegate->popover().window())) << " from " << text(small);
+  EXPECT_TRUE(waitForPage(webView(), "window.innerWidth === 460 && window.innerHeight === 760"))
+      << page("[window.innerWidth, window.innerHeight]");
+  EXPECT_NEAR(labelWidth(), label, 0.5);
+}
+
 // Two 1280 x 1024 monitors side by side; the first is the primary one.
 class TwoMonitors : public ScreenFixture {};
 
