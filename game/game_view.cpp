@@ -43,6 +43,15 @@ UserScriptPtr bestUserScript(std::string_view record) {
                                               nullptr));
 }
 
+// Empties the page's storage before any of its own scripts runs. WebKit's
+// data manager clears the stored copy, but a web process that was loading the
+// page while it did can still hand the page the old values.
+UserScriptPtr storageClearScript() {
+  return UserScriptPtr(webkit_user_script_new("try { localStorage.clear(); } catch (e) {}",
+                                              WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+}
+
 }  // namespace
 
 GameView::GameView(GamePageHost& host)
@@ -134,6 +143,7 @@ void GameView::installScripts(std::string_view record) {
   webkit_user_content_manager_remove_all_scripts(contentManager_.get());
   webkit_user_content_manager_add_script(contentManager_.get(), bestUserScript(record).get());
   webkit_user_content_manager_add_script(contentManager_.get(), gestureReleaseScript().get());
+  if (storageClearPending_) webkit_user_content_manager_add_script(contentManager_.get(), storageClearScript().get());
 }
 
 void GameView::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
@@ -171,7 +181,15 @@ void GameView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer sel
     // a listener that the page no longer knows of.
     game->lanFeed_->newPage();
   }
-  if (event == WEBKIT_LOAD_COMMITTED) setTransparent(game->webView_.get(), true);
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    setTransparent(game->webView_.get(), true);
+    // The page loaded after a reset has started on empty storage; later loads
+    // keep what the player has scored since.
+    if (std::exchange(game->resetLoadIssued_, false)) {
+      game->storageClearPending_ = false;
+      game->installScripts(emptyRecord);
+    }
+  }
   if (event != WEBKIT_LOAD_FINISHED) return;
   game->pageLoaded_ = true;
   if (game->onPageLoaded) game->onPageLoaded();
@@ -229,6 +247,10 @@ void GameView::evaluate(const std::string& script, std::function<void()> done) {
 
 void GameView::resetRecord() {
   if (!webView_) return;
+  // Every page loaded until the one loaded below has committed starts with
+  // its storage emptied.
+  storageClearPending_ = true;
+  resetLoadIssued_ = false;
   installScripts(emptyRecord);
   // The data manager reaches the storage whether or not a page is loaded (the
   // first seconds, a reload after a crash, the crash note in its place).
@@ -254,6 +276,7 @@ void GameView::onStorageCleared(GObject* manager, GAsyncResult* result, gpointer
   // Loaded anew rather than reloaded: a page that is still loading, or
   // loading again after a crash, may have read the old storage already.
   if (!view->pageLock_->gamePageUri().empty()) {
+    view->resetLoadIssued_ = true;
     webkit_web_view_load_uri(view->webView_.get(), view->pageLock_->gamePageUri().c_str());
   }
 }
