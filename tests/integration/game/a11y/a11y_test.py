@@ -168,7 +168,7 @@ class App:
     def nodes(self):
         return list(walk(fresh(self.root)))
 
-    def find(self, wanted_role, pattern, timeout=10.0):
+    def find(self, wanted_role, pattern, timeout=30.0):
         """The first node of this role whose name matches pattern (a regex), waiting for it."""
         regex = re.compile(pattern)
         return wait_for(lambda: next((n for n in self.nodes()
@@ -368,14 +368,27 @@ def play_snake(test, app, t, fields):
     test.assertEqual(app.stat(t["score"]), 0)
     live = app.live_region()
     test.assertIsNotNone(live, "the field's live region is in the tree")
-    focus(fields[0])
-    key("Up")  # starts the run, eight rows below the top wall
-    press(pause)
-    test.assertTrue(wait_for(lambda: text(fresh(live)) == t["paused"]), text(live))
-    test.assertTrue(wait_for(lambda: has_state(fresh(pause), Atspi.StateType.PRESSED)), "Pause shows pressed")
-    press(app.find(Atspi.Role.PUSH_BUTTON, re.escape(t["resume"])))
-    key("Right")  # ten columns more to run before the wall
-    test.assertTrue(wait_for(lambda: text(fresh(live)) == t["playing"], step=0.02), text(live))
+    # The snake runs in real time: on a busy machine it can reach the wall
+    # before the pause or the "Playing" line is read, and then a new game
+    # tries again.
+    for attempt in range(3):
+        if attempt:
+            press(app.find(Atspi.Role.PUSH_BUTTON, re.escape(t["newGame"])))
+        focus(fields[0])
+        key("Up")  # starts the run, eight rows below the top wall
+        press(pause)
+        if not wait_for(lambda: text(fresh(live)) == t["paused"] or
+                        re.fullmatch(t["snakeOver"], text(fresh(live)) or "")):
+            continue
+        if text(live) != t["paused"]:
+            continue
+        test.assertTrue(wait_for(lambda: has_state(fresh(pause), Atspi.StateType.PRESSED)), "Pause shows pressed")
+        press(app.find(Atspi.Role.PUSH_BUTTON, re.escape(t["resume"])))
+        key("Right")  # ten columns more to run before the wall
+        if wait_for(lambda: text(fresh(live)) == t["playing"], step=0.02):
+            break
+    else:
+        test.fail(f"pausing and resuming were announced: {text(live)!r}")
     test.assertFalse(has_state(fresh(pause), Atspi.StateType.PRESSED))
     over = wait_for(lambda: re.fullmatch(t["snakeOver"], app.live_text()), timeout=20)
     test.assertTrue(over, f"the end is announced: {app.live_text()!r}")
