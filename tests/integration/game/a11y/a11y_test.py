@@ -150,7 +150,7 @@ class App:
                 if app is None:
                     continue
                 try:
-                    if app.get_process_id() != self.process.pid and "tembrix" not in name(app).lower():
+                    if not self.owns(app.get_process_id()):
                         continue
                 except gi.repository.GLib.Error:
                     continue
@@ -160,6 +160,21 @@ class App:
             return None
         self.root = wait_for(find, timeout=30)
         return self.root
+
+    def owns(self, pid):
+        """Whether pid is this app or one of its processes (the page's tree is the web process's own).
+        Other tests may run a Tembrix of their own in the same session at the same time."""
+        for _ in range(16):
+            if pid == self.process.pid:
+                return True
+            try:
+                with open(f"/proc/{pid}/stat") as stat:
+                    pid = int(stat.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, ValueError, IndexError):
+                return False
+            if pid <= 1:
+                return False
+        return False
 
     @staticmethod
     def has_game(document):
