@@ -20,6 +20,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
@@ -137,6 +138,13 @@ class App:
         env = dict(os.environ)
         env.pop("NO_AT_BRIDGE", None)
         env["LANGUAGE"] = language  # the first preferred language: the app's and the page's
+        # A home of its own: the games remember their levels and sizes, and
+        # other tests of the session play them too.
+        self.home = tempfile.mkdtemp(prefix="tembrix-a11y-")
+        env["HOME"] = self.home
+        for name_, folder in (("XDG_CONFIG_HOME", ".config"), ("XDG_DATA_HOME", ".local/share"),
+                              ("XDG_CACHE_HOME", ".cache"), ("XDG_STATE_HOME", ".local/state")):
+            env[name_] = os.path.join(self.home, folder)
         self.language = language
         self.process = subprocess.Popen([BINARY], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         self.root = None
@@ -221,6 +229,7 @@ class App:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
 
 
 # ---------- the games ----------
