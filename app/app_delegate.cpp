@@ -314,12 +314,8 @@ void AppDelegate::setWindowMinimum(GtkWindow* window) {
 
 const DisplayScaling& AppDelegate::scaling() {
   if (!scaleWatch_) {
-    scaleWatch_ = std::make_unique<DisplayScaleWatch>([this](const DisplayScaling& now) {
-      // The watch holds the new value already: the old one is kept here.
-      const DisplayScaling was = std::exchange(applied_, now);
-      scalingChanged(was, now);
-    });
-    applied_ = scaleWatch_->scaling();
+    scaleWatch_ = std::make_unique<DisplayScaleWatch>(
+        [this](const DisplayScaling& was, const DisplayScaling& now) { scalingChanged(was, now); });
   }
   return scaleWatch_->scaling();
 }

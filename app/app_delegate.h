@@ -158,7 +158,6 @@ class AppDelegate {
   LifetimeToken alive_;
   // Follows the desktop's font DPI; last, so that it goes first.
   std::unique_ptr<DisplayScaleWatch> scaleWatch_;
-  DisplayScaling applied_;  // what the popup, window and page were given last
 };
 
 }  // namespace tembrix

@@ -1,5 +1,7 @@
 #include "app/display_scale_watch.h"
 
+#include <utility>
+
 namespace tembrix {
 namespace {
 
@@ -34,8 +36,8 @@ void DisplayScaleWatch::onFontDpiChanged(GObject*, GParamSpec*, gpointer self) {
   auto* watch = static_cast<DisplayScaleWatch*>(self);
   const DisplayScaling now = read();
   if (now == watch->scaling_) return;
-  watch->scaling_ = now;
-  if (watch->changed_) watch->changed_(now);
+  const DisplayScaling was = std::exchange(watch->scaling_, now);
+  if (watch->changed_) watch->changed_(was, now);
 }
 
 }  // namespace tembrix

@@ -14,7 +14,7 @@ namespace tembrix {
 
 class DisplayScaleWatch {
  public:
-  using Changed = std::function<void(const DisplayScaling&)>;
+  using Changed = std::function<void(const DisplayScaling& was, const DisplayScaling& now)>;
   // `changed` runs on each change after this, not for the first reading.
   explicit DisplayScaleWatch(Changed changed);
   DisplayScaleWatch(const DisplayScaleWatch&) = delete;

@@ -2,7 +2,6 @@
 
 #include <gio/gdesktopappinfo.h>
 
-#include <algorithm>
 
 namespace tembrix {
 namespace {
@@ -12,10 +11,6 @@ constexpr const char* kServerName = "org.freedesktop.Notifications";
 constexpr const char* kServerPath = "/org/freedesktop/Notifications";
 constexpr const char* kServerInterface = "org.freedesktop.Notifications";
 constexpr const char* kDesktopEntry = "tembrix";
-
-bool isLanGame(std::string_view game) {
-  return std::find(guestNoticeGames.begin(), guestNoticeGames.end(), game) != guestNoticeGames.end();
-}
 
 // Whether the desktop entry that GNOME Shell looks the app up by is installed.
 bool desktopEntryNamedById(GApplication* application) {
@@ -43,7 +38,8 @@ GuestNotifier::~GuestNotifier() {
 }
 
 void GuestNotifier::notify(const GuestNotice& notice) {
-  if (!bus_ || !isLanGame(notice.game) || notice.player.empty()) return;
+  // A GuestNotice is checked where it is read (readGuestNotice).
+  if (!bus_) return;
   if (!limit_.allow()) return;
   switch (route_) {
     case Route::Unknown:
@@ -161,7 +157,7 @@ void GuestNotifier::onAction(GSimpleAction*, GVariant* parameter, gpointer self)
   // played over the LAN is shown.
   if (!parameter || !g_variant_is_of_type(parameter, G_VARIANT_TYPE_STRING)) return;
   const std::string game = g_variant_get_string(parameter, nullptr);
-  if (!isLanGame(game)) return;
+  if (!isGuestNoticeGame(game)) return;
   static_cast<GuestNotifier*>(self)->show_(game, {});
 }
 

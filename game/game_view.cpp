@@ -143,7 +143,7 @@ void GameView::installScripts(std::string_view record) {
   webkit_user_content_manager_remove_all_scripts(contentManager_.get());
   webkit_user_content_manager_add_script(contentManager_.get(), bestUserScript(record).get());
   webkit_user_content_manager_add_script(contentManager_.get(), gestureReleaseScript().get());
-  if (storageClearPending_) webkit_user_content_manager_add_script(contentManager_.get(), storageClearScript().get());
+  if (storageReset_ != StorageReset::None) webkit_user_content_manager_add_script(contentManager_.get(), storageClearScript().get());
 }
 
 void GameView::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
@@ -185,8 +185,8 @@ void GameView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer sel
     setTransparent(game->webView_.get(), true);
     // The page loaded after a reset has started on empty storage; later loads
     // keep what the player has scored since.
-    if (std::exchange(game->resetLoadIssued_, false)) {
-      game->storageClearPending_ = false;
+    if (game->storageReset_ == StorageReset::Reloading) {
+      game->storageReset_ = StorageReset::None;
       game->installScripts(emptyRecord);
     }
   }
@@ -247,10 +247,7 @@ void GameView::evaluate(const std::string& script, std::function<void()> done) {
 
 void GameView::resetRecord() {
   if (!webView_) return;
-  // Every page loaded until the one loaded below has committed starts with
-  // its storage emptied.
-  storageClearPending_ = true;
-  resetLoadIssued_ = false;
+  storageReset_ = StorageReset::Clearing;
   installScripts(emptyRecord);
   // The data manager reaches the storage whether or not a page is loaded (the
   // first seconds, a reload after a crash, the crash note in its place).
@@ -276,7 +273,7 @@ void GameView::onStorageCleared(GObject* manager, GAsyncResult* result, gpointer
   // Loaded anew rather than reloaded: a page that is still loading, or
   // loading again after a crash, may have read the old storage already.
   if (!view->pageLock_->gamePageUri().empty()) {
-    view->resetLoadIssued_ = true;
+    view->storageReset_ = StorageReset::Reloading;
     webkit_web_view_load_uri(view->webView_.get(), view->pageLock_->gamePageUri().c_str());
   }
 }

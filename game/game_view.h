@@ -86,10 +86,11 @@ class GameView : public GamePage, public BridgeEdges, public std::enable_shared_
   std::unique_ptr<HiddenPageMemory> hiddenPageMemory_;
   bool pageLoaded_ = false;
   bool reloadingAfterCrash_ = false;
-  // A reset of the scores: loads empty the page's storage first until the
-  // load that follows the reset has committed.
-  bool storageClearPending_ = false;
-  bool resetLoadIssued_ = false;
+  // A reset of the scores: every load empties the page's storage first,
+  // while the storage is being cleared and until the load that follows has
+  // committed.
+  enum class StorageReset { None, Clearing, Reloading };
+  StorageReset storageReset_ = StorageReset::None;
 };
 
 }  // namespace tembrix

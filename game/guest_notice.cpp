@@ -10,6 +10,10 @@
 
 namespace tembrix {
 
+bool isGuestNoticeGame(std::string_view game) {
+  return std::find(guestNoticeGames.begin(), guestNoticeGames.end(), game) != guestNoticeGames.end();
+}
+
 std::string cleanPlayerName(std::string_view name) {
   GCharPtr valid(g_utf8_make_valid(name.data(), static_cast<gssize>(name.size())));
   std::string out;
@@ -59,7 +63,7 @@ std::optional<GuestNotice> readGuestNotice(const std::optional<std::string>& bod
   const auto game = parsed.find("game");
   if (player == parsed.end() || !player->is_string() || game == parsed.end() || !game->is_string()) return std::nullopt;
   const auto& id = game->get_ref<const std::string&>();
-  if (std::find(guestNoticeGames.begin(), guestNoticeGames.end(), id) == guestNoticeGames.end()) return std::nullopt;
+  if (!isGuestNoticeGame(id)) return std::nullopt;
   std::string name = cleanPlayerName(player->get_ref<const std::string&>());
   if (name.empty()) return std::nullopt;
   return GuestNotice{std::move(name), id};

@@ -14,6 +14,9 @@ namespace tembrix {
 // The games the message may name (the page's ids of its LAN games).
 inline constexpr std::array<std::string_view, 3> guestNoticeGames = {"connect4", "memory", "reversi"};
 
+// Whether `game` is one of guestNoticeGames.
+bool isGuestNoticeGame(std::string_view game);
+
 // The longest player name a notification shows, in characters.
 inline constexpr std::size_t guestNameMaxChars = 40;
 
