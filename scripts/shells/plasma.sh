@@ -80,9 +80,7 @@ cp /usr/bin/kwin_wayland "$shell_dir/kwin_wayland"
 export WAYLAND_DISPLAY=wayland-0
 width=${screen%x*} height=${screen#*x}
 if [ "$plasma_version" = 5 ]; then
-  shell_start kwin env KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
-    "$shell_dir/kwin_wayland" --virtual --xwayland --no-lockscreen \
-    --width "$width" --height "$height" --socket "$WAYLAND_DISPLAY"
+  backend=(--virtual)
 else
   # The outputs in device pixels; KWin opens one window of that size per
   # output, all at the Xvfb's top left corner (the driver moves them apart).
@@ -96,11 +94,11 @@ else
     "$width" "$height" "$scale" "$outputs"
   # KWin reads its X server from --x11-display only: DISPLAY stays unset for
   # it and for everything else, which gets XWayland's.
-  shell_start kwin env KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
-    "$shell_dir/kwin_wayland" --x11-display "$TEMBRIX_SHELL_SCREEN_X" --xwayland --no-lockscreen \
-    --width "$width" --height "$height" --scale "$scale" --output-count "$outputs" \
-    --socket "$WAYLAND_DISPLAY"
+  backend=(--x11-display "$TEMBRIX_SHELL_SCREEN_X" --scale "$scale" --output-count "$outputs")
 fi
+shell_start kwin env KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+  "$shell_dir/kwin_wayland" "${backend[@]}" --xwayland --no-lockscreen \
+  --width "$width" --height "$height" --socket "$WAYLAND_DISPLAY"
 kwin_pid=$shell_pid
 
 # XWayland's display and its authority file are on the command line KWin
