@@ -4,7 +4,8 @@ const test = require('node:test');
 const assert = require('node:assert');
 const { load, plain, byteChars } = require('./_load');
 
-const T = load('core/text.js', 'core/record.js', 'core/messages.js', 'core/auth.js', 'core/lobby.js', 'core/i18n.js').Tembrix;
+const T = load('core/text.js', 'core/record.js', 'core/messages.js', 'core/auth.js', 'core/lobby.js', 'core/i18n.js',
+  'core/lan-session.js').Tembrix;
 const R = T.record;
 
 test('record: survives missing, empty and strange window.__best', () => {

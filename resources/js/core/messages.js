@@ -29,13 +29,12 @@
 
   function theme(t) { return t === 'light' || t === 'dark' ? t : 'system'; }
 
-  // "notify": JSON text of { player, game }: the guest's name (one line, at most 40 characters)
-  // and the LAN game it came to play; the app words the notification itself.
-  var NOTIFY_GAMES = ['connect4', 'memory', 'reversi'];
-  var PLAYER_MAX = 40;
+  // "notify": JSON text of { player, game }: the guest's name (one line, as long as a hello's)
+  // and the LAN game it came to play (core/lan-session.js); the app words the notification itself.
   function notify(player, game) {
-    if (NOTIFY_GAMES.indexOf(game) < 0) return null;
-    var name = T.text.clip(String(player == null ? '' : player).replace(/\s+/g, ' '), PLAYER_MAX);
+    var S = T.lanSession;
+    if (S.GAMES.indexOf(game) < 0) return null;
+    var name = T.text.clip(String(player == null ? '' : player).replace(/\s+/g, ' '), S.NAME_MAX);
     return name ? JSON.stringify({ player: name, game: game }) : null;
   }
 
