@@ -36,7 +36,6 @@ class Popup {
   // The size the popup takes when the screen has room; a popup on screen
   // takes it at once, where it is.
   void setPreferredSize(Size preferred);
-  Size preferredSize() const { return preferred_; }
   // Hides the popup if it is showing; nothing otherwise.
   void close();
   bool isShown() const;
