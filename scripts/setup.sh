@@ -40,7 +40,16 @@ else
 fi
 export DEBIAN_FRONTEND=noninteractive
 # Another apt-get may hold the lock for a while (unattended upgrades, a
-# parallel set-up): wait for it rather than fail.
+# parallel set-up): wait for it rather than fail. The timeout covers dpkg's
+# lock; the package lists' lock, which "update" takes, fails at once (apt
+# 2.6 and 3.0), so that step is tried again while another apt holds it.
 apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900)
-"${apt[@]}" update -qq
+for attempt in $(seq 180); do
+  log=$("${apt[@]}" update -qq 2>&1) && break
+  if [ "$attempt" -eq 180 ] || ! grep -q "Could not get lock" <<<"$log"; then
+    echo "$log" >&2
+    exit 1
+  fi
+  sleep 5
+done
 "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}"
