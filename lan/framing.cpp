@@ -137,6 +137,19 @@ std::optional<std::string> encodeFrame(const json& value) {
   return text;
 }
 
+namespace {
+
+// The parser's word for a number it could not read: an integer of more than
+// 64 bits among them.
+bool longInteger(simdjson::error_code error) {
+#ifdef TEMBRIX_SIMDJSON_BIGINT_ERROR
+  if (error == simdjson::BIGINT_ERROR) return true;
+#endif
+  return error == simdjson::NUMBER_ERROR;
+}
+
+}  // namespace
+
 BodyReader::BodyReader() = default;
 BodyReader::~BodyReader() = default;
 
@@ -150,7 +163,7 @@ bool BodyReader::check(std::string_view body) {
   if (!reserve(body.size())) return false;
   // The parser copies the body into a padded buffer of its own.
   auto root = parser_->parse(body.data(), body.size(), true);
-  if (root.error() == simdjson::NUMBER_ERROR) {
+  if (longInteger(root.error())) {
     if (auto widened = widenLongIntegers(body)) root = parser_->parse(widened->data(), widened->size(), true);
   }
   return !root.error();
