@@ -71,7 +71,9 @@ def run(apps):
     launch("third", "Charlie")
     reports.drain(5)
     third = reports.events("third")
-    assert not [e for e in third if e["ev"] == "peers" and name in e["list"]], third
+    assert not [e for e in third if e["ev"] == "peers" and name in e["list"]], \
+        {"third": third, "host": reports.events("host"), "guest": reports.events("guest"),
+         "listed now": [line for line in lan_apps.browse() if "Alpha" in line]}
     assert not [e for e in third if e["ev"] in ("connected", "closed")], third
     assert len(reports.events("host")) == host_heard, reports.events("host")[host_heard:]
 
