@@ -185,6 +185,11 @@ class GioConnection : public Connection {
 
   void connect(GSocketAddress* address) {
     auto client = adopt(g_socket_client_new());
+    // A host that is listed but unreachable (its computer asleep, or the
+    // network down) would otherwise hold the join in the kernel's SYN
+    // retries for two minutes: long past the time the host keeps a dropped
+    // game, and the page could not try again once the network is back.
+    g_socket_client_set_timeout(client.get(), connectTimeoutSeconds);
     g_socket_client_connect_async(
         client.get(), G_SOCKET_CONNECTABLE(address), calls_.get(),
         [](GObject* source, GAsyncResult* result, gpointer data) {
@@ -199,6 +204,9 @@ class GioConnection : public Connection {
             self->fail(error ? error->message : "Connection failed");
             return;
           }
+          // The client's timeout stays on the socket as an I/O timeout, which
+          // would end a link that is only quiet: the link options take over.
+          g_socket_set_timeout(g_socket_connection_get_socket(owned.get()), 0);
           self->conn_ = std::move(owned);
           setLinkOptions(self->conn_.get());
           self->report(State::ready, {});

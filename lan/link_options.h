@@ -28,6 +28,9 @@ inline constexpr int keepProbes = 3;
 inline constexpr int userTimeoutMillis = 10000;
 // The most time from the peer's last packet to the end of the link.
 inline constexpr int linkDeadSeconds = 15;
+// How long a guest's connection attempt may take; a host on the same network
+// answers in milliseconds, and a page tries again after a failed join.
+inline constexpr unsigned connectTimeoutSeconds = 5;
 
 // The options, in the order they are set.
 std::vector<SocketOption> linkSocketOptions();

@@ -90,6 +90,7 @@ function lanPage(gameFile, logicFile) {
     .filter((c) => c.cmd === 'send').map((c) => c.data);
   page.notices = () => posted.filter((p) => p.name === 'notify').map((p) => JSON.parse(p.body));
   page.logic = ctx.TembrixGames;
+  page.ui = U;
   return page;
 }
 

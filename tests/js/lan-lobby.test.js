@@ -4,7 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { plain } = require('./_load');
-const { hostWithGuest } = require('./_page');
+const { hostWithGuest, lanPage } = require('./_page');
 
 const hello = (game, name) => ({ t: 'hello', v: 2, name: name === undefined ? 'Ayşe' : name, game });
 
@@ -74,4 +74,27 @@ test('a guest with no name is told of as the page calls a guest; a long one is c
     page.event({ ev: 'msg', data: hello('reversi', name) });
     assert.deepStrictEqual(page.notices(), [{ player: want, game: 'reversi' }], JSON.stringify(name));
   }
+});
+
+test('a guest that lost its host tries again after each failed join while the game is kept, without a toast each', async () => {
+  const host = hostWithGuest('ui/game-reversi.js', 'games/reversi-logic.js');
+  host.event({ ev: 'msg', data: hello('reversi') });
+  const dealt = host.sent().find((f) => f.t === 'game');
+  const guest = lanPage('ui/game-reversi.js', 'games/reversi-logic.js');
+  guest.game.setMode('lan');
+  guest.event({ ev: 'peers', list: ['Studio #12'] });
+  guest.ui.lan.cmd('join', 'Studio #12');
+  guest.event({ ev: 'connected', role: 'guest' });
+  guest.event({ ev: 'msg', data: dealt });
+  const joins = () => guest.posted.filter((p) => p.name === 'lan' && JSON.parse(p.body).cmd === 'join').length;
+  guest.event({ ev: 'closed' });
+  assert.deepStrictEqual(guest.toasts, ['lanLost']);
+  guest.event({ ev: 'peers', list: ['Studio #12'] });
+  assert.strictEqual(joins(), 2, 'joins again once the host is listed');
+  guest.event({ ev: 'error', text: 'Could not connect to 192.168.1.20: Socket I/O timed out' });
+  guest.event({ ev: 'closed' });
+  await new Promise((resolve) => setTimeout(resolve, 2100));
+  assert.strictEqual(joins(), 3, 'and again after the failed try');
+  assert.deepStrictEqual(guest.toasts, ['lanLost']);
+  guest.game.lanLobby.leave();
 });

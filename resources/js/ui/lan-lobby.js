@@ -260,13 +260,18 @@
       if (kind === 'msg') { message(payload, st); return; }
       if (kind === 'closed') {
         if (ending) { ending = false; return; }
+        // A try to join again that failed, or a link that ended before the game came back: the
+        // game stays kept for the time it was given, and the next try comes.
+        if (lost) return;
         if (!byeHeard && token) { dropped(); return; }
         token = '';
         root.toast(t('lanClosed'));
         showLobby();
         return;
       }
-      if (kind === 'error') root.toast(payload);
+      // A guest waiting for its host tries again every few seconds while the host is out of
+      // reach: the board already says it waits, so those tries fail without a toast each.
+      if (kind === 'error' && !(lost && lost.role === 'guest')) root.toast(payload);
       if (kind === 'peers' || kind === 'error') setTimeout(rejoin, kind === 'error' ? 2000 : 0);
       if (!lobby.hidden) render();
     });

@@ -5,8 +5,9 @@ every packet that arrives over the veth pair, in both namespaces (as if the
 other computer had slept or left the network: nothing is refused, nothing
 answers). Both sides must hear "closed" within 15 s, on a quiet link and on
 one where data waits for its acknowledgement. Before that, a quiet link that
-stays reachable is kept for longer than the probes' schedule, and after each
-drop the host keeps hosting, is listed again, and the guest joins it again.
+stays reachable is kept for longer than the probes' schedule, a join while
+the host is out of reach fails within seconds, and after each drop the host
+keeps hosting, is listed again, and the guest joins it again.
 
 Prints the time from the drop to each side's "closed" and their medians.
 TEMBRIX_VANISH_ROUNDS sets the number of drops (default 2: one quiet, one with
@@ -25,16 +26,18 @@ from netns_pair import A, B, LINKS, SKIP, Pair, usable  # noqa: E402
 
 DEAD_LIMIT = 15  # seconds from the drop to "closed", the functional bound
 QUIET = 12  # longer than keepalive's idle time plus its probes
+JOIN_LIMIT = 30  # seconds for a join to an unreachable host to fail
 
 
-def cut(ns):
-    rules = (f"table inet tbx_cut {{\n chain in {{\n  type filter hook input priority 0; policy accept;\n"
-             f'  iifname "{LINKS[ns]}" drop\n }}\n}}\n')
+def cut(ns, table="tbx_cut", what=""):
+    """Drops every packet (or those WHAT matches) that arrives over the link."""
+    rules = (f"table inet {table} {{\n chain in {{\n  type filter hook input priority 0; policy accept;\n"
+             f'  iifname "{LINKS[ns]}" {what}drop\n }}\n}}\n')
     subprocess.run(["ip", "netns", "exec", ns, "nft", "-f", "-"], input=rules, text=True, check=True)
 
 
-def mend(ns):
-    subprocess.run(["ip", "netns", "exec", ns, "nft", "delete", "table", "inet", "tbx_cut"], check=True)
+def mend(ns, table="tbx_cut"):
+    subprocess.run(["ip", "netns", "exec", ns, "nft", "delete", "table", "inet", table], check=True)
 
 
 def linked(host, guest, name, listed_since=0):
@@ -94,8 +97,31 @@ def main():
                 times[side].append(d.at - dropped)
             print(f"round {number} ({'data on its way' if with_data else 'quiet'}): "
                   f"host closed after {times['host'][-1]:.2f} s, guest after {times['guest'][-1]:.2f} s")
-            mend(A)
-            mend(B)
+            if number == 1:
+                # Listed, but out of reach (TCP goes nowhere): a join fails
+                # in seconds rather than after the kernel's SYN retries
+                # (about two minutes), so the guest can try again once the
+                # host is back.
+                cut(A, "tbx_tcp", "meta l4proto tcp ")
+                cut(B, "tbx_tcp", "meta l4proto tcp ")
+                mend(A)
+                mend(B)
+                guest.wait(lambda e: e["ev"] == "peers" and name in e["list"], "the host listed", timeout=60,
+                           since=gs)
+                joins = len(guest.events)
+                asked = time.monotonic()
+                guest.send({"cmd": "join", "name": name})
+                answer = guest.wait(lambda e: e["ev"] in ("error", "connected"), "the join's answer",
+                                    timeout=JOIN_LIMIT, since=joins)
+                assert answer["ev"] == "error", answer
+                print(f"a join while out of reach failed after {guest.at - asked:.1f} s: {answer['text']}")
+                guest.wait(lambda e: e == {"ev": "closed"}, "the failed join ends",
+                           since=joins)
+                mend(A, "tbx_tcp")
+                mend(B, "tbx_tcp")
+            else:
+                mend(A)
+                mend(B)
             # The host still hosts, listed again once free: the guest joins
             # again and values flow.
             linked(host, guest, name, listed_since=gs)
