@@ -67,14 +67,23 @@ def run(apps):
           f"(the sending page posted them in {posting:.3f} s = {BURST / posting:.0f} sends/s)")
 
     # A third instance does not see the linked host; the host hears nothing.
+    # Under load Debian 12's avahi-daemon has at times handed a new browser
+    # the withdrawn service for a few seconds: then the listing must go
+    # within them, and the third, which joins what it sees, is told that
+    # the host is busy.
     host_heard = len(reports.events("host"))
     launch("third", "Charlie")
     reports.drain(5)
     third = reports.events("third")
-    assert not [e for e in third if e["ev"] == "peers" and name in e["list"]], \
-        {"third": third, "host": reports.events("host"), "guest": reports.events("guest"),
-         "listed now": [line for line in lan_apps.browse() if "Alpha" in line]}
-    assert not [e for e in third if e["ev"] in ("connected", "closed")], third
+    if [e for e in third if e["ev"] == "peers" and name in e["list"]]:
+        reports.wait(lambda _: next((e for e in reversed(reports.events("third")) if e["ev"] == "peers"),
+                                               {"list": [name]})["list"].count(name) == 0, 15, "the listing goes")
+        third = reports.events("third")
+        assert {"ev": "msg", "data": {"t": "busy"}} in third, \
+            {"third": third, "host": reports.events("host"), "listed now": lan_apps.browse()}
+        print(f"note: avahi listed the linked host to the third for a moment; it was told busy: {third}")
+    else:
+        assert not [e for e in third if e["ev"] in ("connected", "closed")], third
     assert len(reports.events("host")) == host_heard, reports.events("host")[host_heard:]
 
     # The guest dies: the host hears "closed", is listed again and the third
