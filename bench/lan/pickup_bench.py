@@ -29,14 +29,6 @@ TEXTS = "Tembrix.i18n.STRINGS"
 KEPT_FOR = 120
 
 
-def link_port():
-    """The host's listening port (the guest listens on none)."""
-    listening = subprocess.run(["ss", "-tlnHp"], capture_output=True, text=True).stdout
-    ports = {int(line.split()[3].rsplit(":", 1)[1]) for line in listening.splitlines() if "tembrix" in line}
-    assert len(ports) == 1, listening
-    return ports.pop()
-
-
 def cut(port):
     rules = (f"table inet tbx_pickup {{\n chain in {{\n  type filter hook input priority 0; policy accept;\n"
              f"  tcp dport {port} drop\n  tcp sport {port} drop\n }}\n}}\n")
@@ -65,16 +57,7 @@ def run(apps, outages):
     reports = apps.reports
     ask, until, since = lan_apps.page_queries(apps)
 
-    apps.launch("host", "Alpha")
-    ask("host", "(TembrixUI.shell.open('connect4'), TembrixUI.shell.current().setMode('lan'), "
-                "TembrixUI.lan.cmd('host'))")
-    hosting = reports.event("host", lambda e: e["ev"] in ("hosting", "error"), "hosting")
-    assert hosting["ev"] == "hosting", hosting
-    name = hosting["name"]
-    apps.launch("guest", "Bravo")
-    ask("guest", "(TembrixUI.store.setPref('lanName', 'Ayşe'), TembrixUI.shell.open('connect4'), "
-                 "TembrixUI.shell.current().setMode('lan'), true)")
-    reports.event("guest", lambda e: e["ev"] == "peers" and name in e["list"], "the host listed", 60)
+    name = lan_apps.connect4_host_and_guest(apps, ask, "Ayşe")
     start = len(reports.seen)
     ask("guest", f"TembrixUI.lan.cmd('join', {name!r})")
     since("guest", "event", start, lambda e: e == {"ev": "connected", "role": "guest"}, "connected")
@@ -91,7 +74,7 @@ def run(apps, outages):
             until(other, f"{GAME}.state().moves === {moves}", f"move {moves} arrives")
         kept = ask("host", f"JSON.stringify([{GAME}.state().board, {GAME}.state().turn])")
         start = len(reports.seen)
-        cut(link_port())
+        cut(lan_apps.link_port())
         dropped = time.monotonic()
         closed = {}
         for role in ("host", "guest"):

@@ -255,6 +255,32 @@ def page_queries(apps):
     return ask, until, since
 
 
+def connect4_host_and_guest(apps, ask, player):
+    """On the shipped page: "host" (computer Alpha) hosts Connect Four, and
+    "guest" (computer Bravo), its player named PLAYER in the lobby (the name
+    remembered with the prefs), opens Connect Four's lobby and sees the host
+    listed. Returns the host's service name."""
+    apps.launch("host", "Alpha")
+    ask("host", "(TembrixUI.shell.open('connect4'), TembrixUI.shell.current().setMode('lan'), "
+                "TembrixUI.lan.cmd('host'))")
+    hosting = apps.reports.event("host", lambda e: e["ev"] in ("hosting", "error"), "hosting")
+    assert hosting["ev"] == "hosting", hosting
+    name = hosting["name"]
+    apps.launch("guest", "Bravo")
+    ask("guest", f"(TembrixUI.store.setPref('lanName', {player!r}), TembrixUI.shell.open('connect4'), "
+                 "TembrixUI.shell.current().setMode('lan'), true)")
+    apps.reports.event("guest", lambda e: e["ev"] == "peers" and name in e["list"], "the host listed", 60)
+    return name
+
+
+def link_port():
+    """The host's listening port (the guest listens on none)."""
+    listening = subprocess.run(["ss", "-tlnHp"], capture_output=True, text=True).stdout
+    ports = {int(line.split()[3].rsplit(":", 1)[1]) for line in listening.splitlines() if "tembrix" in line}
+    assert len(ports) == 1, listening
+    return ports.pop()
+
+
 def browse(resolve=False):
     """avahi-browse's parsable lines for _tembrix._tcp."""
     args = ["avahi-browse", "--terminate", "--parsable", "--no-db-lookup"] + (["--resolve"] if resolve else [])

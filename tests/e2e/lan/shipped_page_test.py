@@ -36,18 +36,8 @@ def run(apps):
     status = "document.querySelector('.c4-status').textContent"
     texts = "Tembrix.i18n.STRINGS"
 
-    apps.launch("host", "Alpha")
-    ask("host", "(TembrixUI.shell.open('connect4'), TembrixUI.shell.current().setMode('lan'), "
-                "TembrixUI.lan.cmd('host'))")
-    hosting = reports.event("host", lambda e: e["ev"] in ("hosting", "error"), "hosting")
-    assert hosting["ev"] == "hosting", hosting
-    name = hosting["name"]
-
-    apps.launch("guest", "Bravo")
     # The name the player typed in the lobby, remembered with the prefs.
-    ask("guest", "(TembrixUI.store.setPref('lanName', 'Ayşe Yılmaz'), TembrixUI.shell.open('connect4'), "
-                 "TembrixUI.shell.current().setMode('lan'), true)")
-    reports.event("guest", lambda e: e["ev"] == "peers" and name in e["list"], "the host listed")
+    name = lan_apps.connect4_host_and_guest(apps, ask, "Ayşe Yılmaz")
 
     def join():
         start = len(reports.seen)
@@ -94,7 +84,7 @@ def run(apps):
     ask("host", f"{game}.drop(3)")
     until("guest", f"{game}.state().moves === 3", "the host's second move")
     kept = ask("host", f"JSON.stringify([{game}.state().board, {game}.state().turn])")
-    port = link_port()
+    port = lan_apps.link_port()
     start = len(reports.seen)
     rules = (f"table inet tbx_cut {{\n chain in {{\n  type filter hook input priority 0; policy accept;\n"
              f"  tcp dport {port} drop\n  tcp sport {port} drop\n }}\n}}\n")
@@ -129,14 +119,6 @@ def run(apps):
                           "document.querySelector('.lobby-note').textContent", "the lobby's notice") in busy_texts
     print("ok")
     return 0
-
-
-def link_port():
-    """The host's listening port (the guest listens on none)."""
-    listening = subprocess.run(["ss", "-tlnHp"], capture_output=True, text=True).stdout
-    ports = {int(line.split()[3].rsplit(":", 1)[1]) for line in listening.splitlines() if "tembrix" in line}
-    assert len(ports) == 1, listening
-    return ports.pop()
 
 
 if __name__ == "__main__":
