@@ -28,8 +28,10 @@ inline constexpr int keepProbes = 3;
 inline constexpr int userTimeoutMillis = 10000;
 // The most time from the peer's last packet to the end of the link.
 inline constexpr int linkDeadSeconds = 15;
-// How long a guest's connection attempt may take; a host on the same network
-// answers in milliseconds, and a page tries again after a failed join.
+// The timeout a guest's connection attempt is given (GSocketClient's; a join
+// to a host that does not answer failed after 10 s with GLib 2.74). A host on
+// the same network answers in milliseconds, and a page tries again after a
+// failed join.
 inline constexpr unsigned connectTimeoutSeconds = 5;
 
 // The options, in the order they are set.
