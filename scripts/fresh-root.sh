@@ -82,7 +82,11 @@ if [ "${1:-}" = --enter ]; then
   root=$(cd "$2" && pwd)
   shift 2
   work=$(mktemp -d /var/tmp/tembrix-fresh-enter-XXXXXX)
-  trap '[ -n "$slirp_pid" ] && kill "$slirp_pid" 2>/dev/null; umount "$work/netns" 2>/dev/null; rm -rf "$work"' EXIT
+  # Without "|| true" the umount of the netns file, which run_in_root has
+  # unmounted already, would end the trap (set -e) with its status, 32,
+  # before the folder goes.
+  trap 'status=$?; [ -n "$slirp_pid" ] && kill "$slirp_pid" 2>/dev/null
+        umount "$work/netns" 2>/dev/null || true; rm -rf "$work"; exit "$status"' EXIT
   trap 'exit 130' INT TERM
   run_in_root "$work" "$root" "$@"
   exit $?
