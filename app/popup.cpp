@@ -16,15 +16,26 @@ constexpr auto kFocusLossDebounce = std::chrono::milliseconds(150);
 // it was made; one that keeps it out of a panel's strip would only do that again.
 constexpr int kPlacementRetries = 1;
 
+// On demand: the compositor gives the keyboard when the popup maps and takes
+// it when another window is clicked. sway (1.9 to 1.12 at least) takes it
+// back from an on-demand surface whenever it arranges its layers, right after
+// the popup maps among them, and hands it to the window that had it: the
+// popup hid at once whenever a window had the keyboard. Exclusive there: sway
+// keeps the keyboard on the popup, and a click in another window (or a key
+// that focuses one) still moves sway's focus to it and back at once, a loss
+// that hides the popup as before.
+LayerKeyboard popupKeyboard() {
+  const char* sway = g_getenv("SWAYSOCK");
+  return sway && *sway ? LayerKeyboard::Exclusive : LayerKeyboard::OnDemand;
+}
+
 }  // namespace
 
 Popup::Popup(Size preferred) : preferred_(preferred), layer_(layerShellAvailable()) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   window_ = GObjectPtr<GtkWidget>(GTK_WIDGET(g_object_ref_sink(window)));
   GtkWindow* gtkWindow = GTK_WINDOW(window);
-  // Keyboard on demand: the compositor gives it when the popup maps and takes
-  // it when another window is clicked; that loss hides the popup as on X11.
-  if (layer_) initLayerSurface(gtkWindow, "tembrix", LayerKeyboard::OnDemand);
+  if (layer_) initLayerSurface(gtkWindow, "tembrix", popupKeyboard());
   gtk_window_set_title(gtkWindow, "Tembrix");
   gtk_window_set_role(gtkWindow, "tembrix-popup");
   gtk_window_set_decorated(gtkWindow, FALSE);
@@ -147,7 +158,11 @@ void Popup::onActiveChanged(GObject*, GParamSpec*, gpointer self) {
   if (!popup->wasActive_ || !popup->isShown()) return;
   // sway 1.10 takes the keyboard from a layer surface and hands it back at
   // once on a click into it, before the click: no loss of the focus.
-  if (popup->layer_ && popup->pointerInside()) return;
+  if (popup->layer_ && popup->pointerInside()) {
+    g_debug("popup lost the keyboard with the pointer on it: kept");
+    return;
+  }
+  g_debug("popup lost the keyboard: hidden");
   popup->close();
   popup->focusLossClose_ = std::chrono::steady_clock::now();
 }

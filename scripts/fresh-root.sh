@@ -19,6 +19,8 @@
 #
 #   TEMBRIX_FRESH_ROOT_MIRROR  the Debian mirror (default: the host's, else deb.debian.org)
 #   TEMBRIX_FRESH_ROOT_KEEP=1  keep the root afterwards (its path is printed), to look inside
+#   TEMBRIX_FRESH_ROOT_DIR     the folder to make the root in, as DIR/root (it must not exist;
+#                              default: a new folder in /var/tmp); removed with it unless kept
 #
 # A kept root can be entered again, the same way, for another command (it is
 # then no longer fresh, and is kept):
@@ -65,7 +67,9 @@ run_in_root() {
     nsenter --net="$netns" ip -4 route show default 2>/dev/null | grep -q tap0 && break
     sleep 0.1
   done
-  nsenter --net="$netns" unshare -m -p -f --propagation private "$0" --inner "$root" "$@" || status=$?
+  # --kill-child: when this script is stopped, everything inside goes too.
+  nsenter --net="$netns" unshare -m -p -f --kill-child --propagation private "$0" --inner "$root" "$@" ||
+    status=$?
   kill "$slirp_pid" 2>/dev/null || true
   umount "$netns" 2>/dev/null || true
   slirp_pid=""
@@ -78,7 +82,11 @@ if [ "${1:-}" = --enter ]; then
   root=$(cd "$2" && pwd)
   shift 2
   work=$(mktemp -d /var/tmp/tembrix-fresh-enter-XXXXXX)
-  trap '[ -n "$slirp_pid" ] && kill "$slirp_pid" 2>/dev/null; umount "$work/netns" 2>/dev/null; rm -rf "$work"' EXIT
+  # Without "|| true" the umount of the netns file, which run_in_root has
+  # unmounted already, would end the trap (set -e) with its status, 32,
+  # before the folder goes.
+  trap 'status=$?; [ -n "$slirp_pid" ] && kill "$slirp_pid" 2>/dev/null
+        umount "$work/netns" 2>/dev/null || true; rm -rf "$work"; exit "$status"' EXIT
   trap 'exit 130' INT TERM
   run_in_root "$work" "$root" "$@"
   exit $?
@@ -107,7 +115,12 @@ if [ -z "$mirror" ]; then
 fi
 
 # On disk, not in /tmp: the root grows to a few GB with the desktop shells.
-work=$(mktemp -d /var/tmp/tembrix-fresh-root-XXXXXX)
+if [ -n "${TEMBRIX_FRESH_ROOT_DIR:-}" ]; then
+  work=$TEMBRIX_FRESH_ROOT_DIR
+  mkdir "$work"
+else
+  work=$(mktemp -d /var/tmp/tembrix-fresh-root-XXXXXX)
+fi
 root=$work/root
 cleanup() {
   status=$?

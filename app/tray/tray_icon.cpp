@@ -20,6 +20,7 @@ namespace tembrix {
 namespace {
 
 constexpr const char* kIconName = "tembrix";
+constexpr auto kRepeatedActivation = std::chrono::milliseconds(40);
 
 std::filesystem::path iconFile(const std::string& themePath) {
   return std::filesystem::path(themePath) / "hicolor" / "scalable" / "apps" / "tembrix.svg";
@@ -104,6 +105,17 @@ TrayIcon::TrayIcon(GDBusConnection* bus, DBusMenu::Build buildMenu, DBusMenu::Ac
   StatusNotifierItem::Callbacks itemCallbacks;
   itemCallbacks.activate = [this](int x, int y) {
     if (!callbacks_.activate) return;
+    // waybar activates the item on each button press GTK reports, and GTK
+    // reports a second click soon after a first twice (a press, then a
+    // double-click press): that one click would open the popup and close it
+    // again. No hand clicks twice within this time.
+    const auto now = std::chrono::steady_clock::now();
+    const bool repeated = lastActivation_ && now - *lastActivation_ < kRepeatedActivation;
+    lastActivation_ = now;
+    if (repeated) {
+      g_debug("a second activation at once: the same click, left alone");
+      return;
+    }
     const auto point = hostPointInGdk(x, y);
     callbacks_.activate(point ? std::optional<Rect>(Rect{point->x, point->y, 0, 0}) : std::nullopt, 0);
   };

@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,6 +65,7 @@ class TrayIcon {
   std::unique_ptr<DBusMenu> menu_;
   std::unique_ptr<StatusNotifierItem> item_;
   std::unique_ptr<XEmbedTrayWatch> xembedTray_;
+  std::optional<std::chrono::steady_clock::time_point> lastActivation_;
   GObject* statusIcon_ = nullptr;  // GtkStatusIcon, deprecated API kept in the .cpp
   SignalConnection iconActivated_;
   SignalConnection iconMenu_;

@@ -17,25 +17,61 @@ shell_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # where another one comes first on PATH.
 shell_python=/usr/bin/python3
 
+# shell_skip MESSAGE...: the shell cannot start here: the session ends with
+# status 77, which the tests count as skipped. In CI (CI=true), whose machine
+# has every package of this release's lists, that is a failure instead.
+shell_skip() {
+  echo "$*" >&2
+  if [ "${CI:-}" = true ]; then
+    echo "shell session: CI has every package of the lists installed: a shell that cannot start fails" >&2
+    exit 1
+  fi
+  exit 77
+}
+
+# shell_not_on_this_release MESSAGE...: the shell (or the variant asked for)
+# is not part of this Debian release; skipped everywhere, CI too.
+shell_not_on_this_release() {
+  echo "$*" >&2
+  exit 77
+}
+
 # shell_isolate SCRIPT ARGS...: runs SCRIPT again inside the private /run and
 # network namespace unless it already is inside them. Needs root.
 shell_isolate() {
   if [ "${TEMBRIX_LAN_SERVICES:-}" = 1 ]; then return 0; fi
   if [ "$(id -u)" -ne 0 ]; then
-    echo "$(basename "$1"): needs root for a private /run and system bus" >&2
-    exit 77
+    shell_skip "$(basename "$1"): needs root for a private /run and system bus"
   fi
   exec "$shell_top/scripts/lan-test-services.sh" "$@"
 }
 
-# shell_require COMMAND...: exits with 77 (skipped) when one is missing.
+# shell_require COMMAND...: skips (shell_skip) when one is missing.
 shell_require() {
   local missing=()
   for command in "$@"; do command -v "$command" >/dev/null || missing+=("$command"); done
   if [ ${#missing[@]} -gt 0 ]; then
-    echo "shell session: missing ${missing[*]} (scripts/setup.sh shells installs them)" >&2
-    exit 77
+    shell_skip "shell session: missing ${missing[*]} (scripts/setup.sh shells installs them)"
   fi
+}
+
+# shell_listed PACKAGE: true when this release's shell lists name PACKAGE
+# (scripts/packages/shells.txt, or shells-CODENAME.txt as setup.sh reads them).
+shell_listed() {
+  local release
+  release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  cat "$shell_top/scripts/packages/shells.txt" "$shell_top/scripts/packages/shells-$release.txt" 2>/dev/null |
+    grep -qx "$1"
+}
+
+# shell_require_packaged PACKAGE COMMAND: as shell_require, but where this
+# release's lists do not name PACKAGE (Debian 12's hold no waybar) the
+# variant is not part of the release and skips, CI too.
+shell_require_packaged() {
+  if ! command -v "$2" >/dev/null && ! shell_listed "$1"; then
+    shell_not_on_this_release "shell session: $1 is not in this release's package lists (skipped)"
+  fi
+  shell_require "$2"
 }
 
 # shell_session NAME: makes the session folder and exports the private
@@ -75,7 +111,7 @@ shell_start() {
 
 # shell_wait SECONDS WHAT COMMAND...: polls COMMAND until it succeeds. When
 # it does not within SECONDS, the shell cannot start on this machine: the
-# session ends with its logs and status 77, which the tests count as skipped.
+# session ends with its logs (shell_skip).
 # The budgets are generous: they are only spent when a shell fails, and a
 # cold machine starts a shell many times slower than a warm one.
 shell_wait() {
@@ -84,10 +120,9 @@ shell_wait() {
   local deadline=$((SECONDS + seconds))
   until "$@" >/dev/null 2>&1; do
     if [ "$SECONDS" -ge "$deadline" ]; then
-      echo "shell session ($TEMBRIX_SHELL): $what did not happen within ${seconds}s;" \
-        "the shell cannot start here (skipped)" >&2
       shell_dump_logs
-      exit 77
+      shell_skip "shell session ($TEMBRIX_SHELL): $what did not happen within ${seconds}s;" \
+        "the shell cannot start here"
     fi
     sleep 0.2
   done
@@ -107,7 +142,7 @@ shell_xvfb() {
   local fd display
   exec {fd}<> <(:)
   shell_start xvfb Xvfb -displayfd "$fd" -screen 0 "${1}x24" -nolisten tcp -noreset +extension RANDR
-  read -r -t 60 display <&"$fd" || { shell_dump_logs; echo "Xvfb did not start (skipped)" >&2; exit 77; }
+  read -r -t 60 display <&"$fd" || { shell_dump_logs; shell_skip "Xvfb did not start"; }
   exec {fd}>&-
   export DISPLAY=":$display"
 }

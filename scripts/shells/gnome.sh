@@ -20,8 +20,7 @@ shell_isolate "$0" "$@"
 shell_require gnome-shell Xwayland gsettings gdbus
 extension=ubuntu-appindicators@ubuntu.com
 if [ "${TEMBRIX_SHELL_EXTENSION:-1}" != 0 ] && [ ! -d "/usr/share/gnome-shell/extensions/$extension" ]; then
-  echo "gnome.sh: the AppIndicator extension is not installed (scripts/setup.sh shells)" >&2
-  exit 77
+  shell_skip "gnome.sh: the AppIndicator extension is not installed (scripts/setup.sh shells)"
 fi
 screen=${TEMBRIX_SHELL_SCREEN:-1280x800}
 

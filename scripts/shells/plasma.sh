@@ -45,19 +45,16 @@ else
   plasma_version=5 qt_wayland=qt5/plugins/platforms/libqwayland-generic.so qt_wayland_package=qtwayland5
 fi
 if [ ! -e "/usr/lib/x86_64-linux-gnu/$qt_wayland" ]; then
-  echo "plasma.sh: Qt's Wayland platform ($qt_wayland_package) is missing (scripts/setup.sh shells)" >&2
-  exit 77
+  shell_skip "plasma.sh: Qt's Wayland platform ($qt_wayland_package) is missing (scripts/setup.sh shells)"
 fi
 if [ "${TEMBRIX_SHELL_PLASMA:-$plasma_version}" != "$plasma_version" ]; then
-  echo "plasma.sh: Plasma $plasma_version is installed, not ${TEMBRIX_SHELL_PLASMA} (skipped)" >&2
-  exit 77
+  shell_not_on_this_release "plasma.sh: Plasma $plasma_version is installed, not ${TEMBRIX_SHELL_PLASMA} (skipped)"
 fi
 screen=${TEMBRIX_SHELL_SCREEN:-1280x800}
 scale=${TEMBRIX_SHELL_SCALE:-1}
 outputs=${TEMBRIX_SHELL_OUTPUTS:-1}
 if [ "$plasma_version" = 5 ] && { [ "$scale" != 1 ] || [ "$outputs" != 1 ]; }; then
-  echo "plasma.sh: scaled or several outputs are set up on Plasma 6 only (skipped)" >&2
-  exit 77
+  shell_not_on_this_release "plasma.sh: scaled or several outputs are set up on Plasma 6 only (skipped)"
 fi
 case "$scale" in 1 | 1.5 | 2) ;; *) echo "plasma.sh: TEMBRIX_SHELL_SCALE is 1, 1.5 or 2" >&2; exit 2 ;; esac
 case "$outputs" in 1 | 2) ;; *) echo "plasma.sh: TEMBRIX_SHELL_OUTPUTS is 1 or 2" >&2; exit 2 ;; esac
@@ -66,8 +63,7 @@ if [ "$scale" != 1 ]; then
   # Without them X11 apps are never told the scale, and draw at 1x.
   shell_require xsettingsd kded6
   if [ ! -e /usr/lib/x86_64-linux-gnu/qt6/plugins/kf6/kded/gtkconfig.so ]; then
-    echo "plasma.sh: kded's GTK settings module (kde-config-gtk-style) is missing (scripts/setup.sh shells)" >&2
-    exit 77
+    shell_skip "plasma.sh: kded's GTK settings module (kde-config-gtk-style) is missing (scripts/setup.sh shells)"
   fi
 fi
 

@@ -32,8 +32,7 @@ shell_isolate "$0" "$@"
 shell_require sway swaybar swaymsg grim setpriv dbus-daemon gdbus xhost
 helper=${TEMBRIX_VIRTUAL_INPUT:-${TEMBRIX_BUILD_DIR:-$shell_top/build}/tests/shells/tembrix-virtual-input}
 if [ ! -x "$helper" ]; then
-  echo "sway.sh: $helper is missing (build the tests first)" >&2
-  exit 77
+  shell_skip "sway.sh: $helper is missing (build the tests first)"
 fi
 
 screen=${TEMBRIX_SHELL_SCREEN:-1280x800}
@@ -46,7 +45,7 @@ export TEMBRIX_SHELL_BAR=${TEMBRIX_SHELL_BAR:-swaybar}
 bar=$TEMBRIX_SHELL_BAR
 case "$bar" in
   swaybar) ;;
-  waybar) shell_require waybar ;;
+  waybar) shell_require_packaged waybar waybar ;;
   *) echo "sway.sh: TEMBRIX_SHELL_BAR is swaybar or waybar" >&2; exit 2 ;;
 esac
 sway_user=nobody

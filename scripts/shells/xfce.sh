@@ -65,7 +65,7 @@ CONF
   exec {fd}<> <(:)
   shell_start xorg Xorg -displayfd "$fd" -config "$conf/dummy.conf" -configdir "$conf" \
     -logfile "$shell_dir/logs/xorg-server.log" -noreset -nolisten tcp -novtswitch -sharevts
-  read -r -t 60 display <&"$fd" || { shell_dump_logs; echo "Xorg did not start (skipped)" >&2; exit 77; }
+  read -r -t 60 display <&"$fd" || { shell_dump_logs; shell_skip "Xorg did not start"; }
   exec {fd}>&-
   export DISPLAY=":$display"
   read -r -a modeline <<<"$(cvt "$width" "$height" 60 | sed -n 's/^Modeline //p' | tr -d '"')"

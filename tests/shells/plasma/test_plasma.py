@@ -12,11 +12,13 @@ from image import Rect  # noqa: E402
 from shelltest import ARTIFACTS, ShellTests  # noqa: E402
 
 POPUP_SIZE = (460, 760)  # logical pixels
-# What share of the page's detail a drawing at 1x could not hold: a page
-# drawn at the device's pixels keeps about half of its detail there (0.5 to
-# 0.55 for the page's title at 1x and 2x); one drawn at 1x and magnified by
-# the compositor keeps under 0.3.
-SHARP_DETAIL = 0.4
+# What share of the page's detail a drawing at 1x could not hold, by scale:
+# at 2 a page drawn at the device's pixels keeps about half of its detail
+# there (0.5 to 0.55 for the page's title at 1x and 2x), one drawn at 1x and
+# magnified by the compositor under 0.3; at 1.5, nearer to 1x, less is lost
+# either way: 0.36 drawn at the device's pixels, 0.21 for the same drawing
+# shrunk to 1x and magnified back.
+SHARP_DETAIL = {1.5: 0.3, 2: 0.4}
 
 
 def grey(image, rect):
@@ -93,7 +95,8 @@ class Plasma(ShellTests, unittest.TestCase):
         self.assertLessEqual(abs(logical[1] - expected[1]), 1, "popup %s at scale %g, %s expected" % (
             rect, scale, expected))
         if scale > 1:
-            self.assertGreater(detail, SHARP_DETAIL, "the page looks magnified from 1x at scale %g" % scale)
+            self.assertGreater(detail, SHARP_DETAIL[scale],
+                               "the page looks magnified from 1x at scale %g" % scale)
         self.close_popup()
 
 

@@ -27,7 +27,8 @@ BUTTONS = {1: "button1", 2: "button2", 3: "button3"}
 
 
 class Reports:
-    """What the fixture page reported, in order: (kind, body) pairs."""
+    """What the fixture page reported, as it arrived: (kind, body, sent)
+    triples, SENT ordering them as the page sent them."""
 
     def __init__(self):
         self.items = []
@@ -36,7 +37,9 @@ class Reports:
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_POST(self):
                 body = self.rfile.read(int(self.headers.get("Content-Length", 0))).decode("utf-8")
-                reports.items.append((self.path.strip("/"), body))
+                kind, _, sent = self.path.strip("/").partition("?")
+                when, _, number = sent.partition("-")
+                reports.items.append((kind, body, (float(when or 0), int(number or 0))))
                 self.send_response(204)
                 self.end_headers()
 
@@ -51,15 +54,16 @@ class Reports:
         return len(self.items)
 
     def find(self, kind, body=None, since=0):
-        return any(k == kind and (body is None or b == body) for k, b in self.items[since:])
+        return any(k == kind and (body is None or b == body) for k, b, _ in self.items[since:])
 
     def wait(self, kind, body=None, since=0, timeout=10):
         wait_until(lambda: self.find(kind, body, since), timeout,
                    "the page reports %s %s" % (kind, "" if body is None else body))
 
     def last(self, kind):
-        bodies = [b for k, b in self.items if k == kind]
-        return bodies[-1] if bodies else None
+        """The body of the last report of KIND the page sent."""
+        sent = [(n, b) for k, b, n in self.items if k == kind]
+        return max(sent)[1] if sent else None
 
 
 def read_ppm(data, x=0, y=0):
