@@ -28,7 +28,12 @@ TEST_F(Shell, RegistersWithTheTrayHostAndTogglesThePopupAtTheClick) {
   GtkWindow* popup = delegate->popover().window();
   ASSERT_TRUE(runUntil([&] { return activeWindow() == xid(popup); }));
   int x = 0, y = 0, width = 0, height = 0;
-  gtk_window_get_position(popup, &x, &y);
+  // GTK learns where the window manager put the window from its configure
+  // event, which may come after the window is already active.
+  runUntil([&] {
+    gtk_window_get_position(popup, &x, &y);
+    return x == 700 - 460 / 2 && y == 30;
+  });
   gtk_window_get_size(popup, &width, &height);
   EXPECT_EQ(width, 460);
   EXPECT_EQ(height, 760);
