@@ -1,7 +1,7 @@
 // Snake on the page: canvas drawing, the tick loop, keys, swipes and pausing.
 (function (root) {
   'use strict';
-  var U = root.TembrixUI, L = root.TembrixGames.snake, el = U.el;
+  var U = root.TembrixUI, L = root.TembrixGames.snake, Shadow = root.Tembrix.shadow, el = U.el;
   var KEYS = { ArrowLeft: 'left', ArrowRight: 'right', ArrowUp: 'up', ArrowDown: 'down', a: 'left', d: 'right', w: 'up', s: 'down' };
   var W = 17, H = 17;
 
@@ -9,7 +9,8 @@
     var t = ctx.t, state, timer = null, running = false, startBest = 0;
     var canvas = el('canvas', { class: 'snake-canvas', tabindex: '0', role: 'application', 'aria-label': t('snake.field') });
     var hint = el('div', { class: 'snake-hint', text: t('pressToStart') });
-    var box = el('div', { class: 'snake-box' }, [canvas, hint]);
+    var rim = el('div', { class: 'snake-rim', 'aria-hidden': 'true' });
+    var box = el('div', { class: 'snake-box' }, [rim, canvas, hint]);
     var live = el('div', { class: 'sr-only', 'aria-live': 'polite' });
     ctx.root.appendChild(box);
     ctx.root.appendChild(live);
@@ -24,26 +25,80 @@
     }
     var g = canvas.getContext('2d');
 
-    function css(name) { return getComputedStyle(document.documentElement).getPropertyValue(name).trim(); }
+    // The theme's colours, read once a frame: a computed style per segment cost a style lookup each.
+    function colours() {
+      var style = getComputedStyle(document.documentElement);
+      function css(name) { return style.getPropertyValue(name).trim(); }
+      return { square: css('--surface-2'), food: css('--warm'), leaf: css('--good'), body: css(state.dead ? '--bad' : '--accent') };
+    }
+
+    // The board's shadow, drawn once as a nine-slice image round it (.snake-rim). WebKit drawing in
+    // software blurs a rounded box's small shadow (a blur under about 4px) anew at every repaint
+    // that reaches into the box, over the whole box: in a large window each tick of the game cost
+    // some 30 ms more than the tick itself. The image looks the same and repaints as a copy. A
+    // shadow the image does not cover stays with CSS.
+    var rimFor = null;
+    function drawRim(dpr) {
+      var key = dpr + ' ' + (document.documentElement.getAttribute('data-theme') || '') + ' ' +
+        (root.matchMedia && root.matchMedia('(prefers-color-scheme: dark)').matches);
+      if (rimFor === key) return;
+      rimFor = key;
+      box.classList.remove('rimmed');
+      var style = getComputedStyle(canvas);
+      var shadows = Shadow.parse(style.boxShadow);
+      var corners = [style.borderTopLeftRadius, style.borderTopRightRadius, style.borderBottomRightRadius, style.borderBottomLeftRadius];
+      var radius = parseFloat(corners[0]);
+      if (!shadows || !(radius >= 0) || corners.some(function (v) { return v !== corners[0] || /\s/.test(v); })) {
+        rim.style.borderImage = ''; rim.style.inset = '';
+        return;
+      }
+      var patch = Shadow.ninePatch(shadows, radius, dpr);
+      var image = document.createElement('canvas');
+      image.width = image.height = patch.size;
+      var p = image.getContext('2d'), shape = patch.shape, away = shape.w + 4 * patch.outset;
+      p.scale(dpr, dpr);
+      // Each shadow alone: its box is drawn out of sight and the shadow cast back. CSS lists the top
+      // one first.
+      shadows.slice().reverse().forEach(function (sh) {
+        p.save();
+        p.shadowOffsetX = (sh.x + away) * dpr; p.shadowOffsetY = sh.y * dpr;
+        p.shadowBlur = sh.blur * dpr; p.shadowColor = sh.color;
+        p.fillStyle = '#000';
+        roundRect(p, shape.x - sh.spread - away, shape.y - sh.spread, shape.w + 2 * sh.spread, shape.h + 2 * sh.spread,
+          shape.r > 0 ? shape.r + sh.spread : 0);
+        p.fill();
+        p.restore();
+      });
+      // An outer shadow never shows under its box.
+      p.globalCompositeOperation = 'destination-out';
+      roundRect(p, shape.x, shape.y, shape.w, shape.h, shape.r);
+      p.fill();
+      // The rim's own box covers all of the shadow (an image outset past the box is not always
+      // repainted with it).
+      rim.style.inset = -patch.outset + 'px';
+      rim.style.borderImage = 'url("' + image.toDataURL() + '") ' + patch.slice + ' / ' + patch.slicePx + 'px stretch';
+      box.classList.add('rimmed');
+    }
 
     function draw() {
       var dpr = root.devicePixelRatio || 1;
       var size = Math.floor(canvas.clientWidth) || 400;
       if (canvas.width !== size * dpr) { canvas.width = size * dpr; canvas.height = size * dpr; }
+      drawRim(dpr);
       g.setTransform(dpr, 0, 0, dpr, 0, 0);
-      var c = size / W;
+      var c = size / W, colour = colours();
       g.clearRect(0, 0, size, size);
-      g.fillStyle = css('--surface-2');
+      g.fillStyle = colour.square;
       for (var y = 0; y < H; y++) for (var x = 0; x < W; x++) if ((x + y) % 2) g.fillRect(x * c, y * c, c, c);
       if (state.food) {
-        g.fillStyle = css('--warm');
+        g.fillStyle = colour.food;
         g.beginPath(); g.arc((state.food.x + .5) * c, (state.food.y + .5) * c, c * .36, 0, 7); g.fill();
-        g.fillStyle = css('--good');
+        g.fillStyle = colour.leaf;
         g.fillRect((state.food.x + .5) * c, (state.food.y + .1) * c, c * .18, c * .18);
       }
       var n = state.snake.length;
       state.snake.forEach(function (p, i) {
-        g.fillStyle = state.dead ? css('--bad') : css('--accent');
+        g.fillStyle = colour.body;
         g.globalAlpha = 1 - (i / n) * .45;
         var pad = i === 0 ? c * .06 : c * .12;
         roundRect(g, p.x * c + pad, p.y * c + pad, c - 2 * pad, c - 2 * pad, c * .3);
