@@ -1,3 +1,4 @@
+// A WebKit workaround: game/webkit_workarounds.h says why and when it can go.
 // Box shadows without DOM: reads a box-shadow list and lays out the nine-slice image that paints the
 // same shadows round a rounded box (game-snake.js draws it once, instead of the engine blurring the
 // shadow again at every repaint of the board inside it).
