@@ -34,8 +34,8 @@
 
     // The board's shadow, drawn once as a nine-slice image round it (.snake-rim). WebKit drawing in
     // software blurs a rounded box's small shadow (a blur under about 4px) anew at every repaint
-    // that reaches into the box, over the whole box: in a large window each tick of the game cost
-    // some 30 ms more than the tick itself. The image looks the same and repaints as a copy. A
+    // that reaches into the box, over the whole box: in the 1400x1000 window each tick of the game
+    // cost the web process some 40 ms more. The image looks the same and repaints as a copy. A
     // shadow the image does not cover stays with CSS.
     var rimFor = null;
     function drawRim(dpr) {
