@@ -89,4 +89,21 @@
 //    does by default, e.g. JSC_useJIT=1; the app keeps a value already set)
 //    measures PSS and anonymous memory within 1 MiB of Tembrix as shipped. G_SLICE can go
 //    once GLib is 2.76 or newer (Debian 13), where slices are malloc anyway.
+//
+// 7. The Snake board's shadow as an image
+//    resources/js/core/shadow.js (reads the CSS shadow, lays out a nine-slice
+//    image) and drawRim in resources/js/ui/game-snake.js (draws it under the
+//    board, .snake-rim in resources/css/games/snake.css).
+//    Why: drawing in software, WebKit blurs a rounded box's shadow of small
+//    blur (under about 4px: the 2px layer of --shadow) over the whole box at
+//    every repaint that reaches into the box, though none of it shows there.
+//    The Snake canvas repaints at every tick: in the 1400 x 1000 window a
+//    tick cost some 40 ms of the web process and the next animation frame
+//    came 40-45 ms late. Larger blurs, or no rounding, stay cheap. No WebKit
+//    bug about it was found.
+//    Goes when: with drawRim returning at once (the canvas keeps its CSS
+//    shadow), `TEMBRIX_TEST_SCREEN=2880x2160x24 scripts/test-session.sh
+//    bench/app/frame_bench.py build --containers window --games snake`
+//    shows Snake's CPU a frame and its p95 within the spread of the same run
+//    with it.
 #pragma once

@@ -185,9 +185,13 @@ class Listener:
         raise RuntimeError("the page did not answer: %s" % source[:60])
 
 
-def make_page(folder, port):
-    """A copy of the shipped page with the agent; the original stays as it is."""
-    shutil.copytree(os.path.join(TOP, "resources"), folder, symlinks=False)
+def make_page(folder, port, build=None):
+    """A copy of the shipped page with the agent; the original stays as it is. With `build`, the page
+    of that build's tree (its resources link), so that two trees measured in one run each play their own."""
+    source = os.path.join(TOP, "resources")
+    if build and os.path.isdir(os.path.join(build, "resources")):
+        source = os.path.realpath(os.path.join(build, "resources"))
+    shutil.copytree(source, folder, symlinks=False)
     page = os.path.join(folder, "game.html")
     with open(page, encoding="utf-8") as f:
         html = f.read()

@@ -6,7 +6,7 @@ as shipped, without it, and without each of its variables in turn.
 
     TEMBRIX_TEST_SCREEN=2880x2160x24 scripts/test-session.sh bench/app/frame_bench.py [BUILD]
         [--seconds 15] [--scales 1,2] [--containers popup,window] [--games 2048,snake]
-        [--environment shipped,all] [--repeat N] [--json FILE]
+        [--environment shipped,all] [--repeat N] [--baseline NAME=BUILD ...] [--json FILE]
 
 For each environment and scale, Tembrix starts from exec with a fresh HOME
 (GDK_SCALE set for it alone), is opened by a tray host's Activate, and each
@@ -33,6 +33,11 @@ variable's name (all but that one, e.g. JSC_useJIT), or "each" (every
 variable in turn). The switch is read by the app only
 (common/memory_environment.h); the programs under test get it from this
 script alone.
+
+--baseline NAME=BUILD plays another build (another tree's, with that tree's
+page) in the same run: each session of the build under test is followed by
+the same session of each baseline, so that both meet the same machine, and
+its cases are named after NAME.
 
 The scale-2 window is 2800 x 2000 device pixels: run it on a screen at least
 that large (TEMBRIX_TEST_SCREEN above); on a smaller one it is left out."""
@@ -223,12 +228,12 @@ def phase(program, listener, game, seconds):
     return result
 
 
-def session(build, work, tray, env_name, scale, args, fits_window):
+def session(build, work, tray, env_name, scale, args, fits_window, label=None):
     home = benchlib.Home(work, "frames")
     home.env.update(environment_of(env_name))
     home.env["GDK_SCALE"] = str(scale)
     listener = benchlib.Listener()
-    page = benchlib.make_page(os.path.join(home.root, "page"), listener.port)
+    page = benchlib.make_page(os.path.join(home.root, "page"), listener.port, build)
     program = benchlib.Program("tembrix", build, page, home.env, tray)
     results = {}
     try:
@@ -259,9 +264,9 @@ def session(build, work, tray, env_name, scale, args, fits_window):
             for game in args.games:
                 for _ in range(args.repeat):
                     result = phase(program, listener, game, args.seconds)
-                    key = "%s scale %d %s %s" % (env_name, scale, container, game)
+                    key = "%s%s scale %d %s %s" % (label + " " if label else "", env_name, scale, container, game)
                     results.setdefault(key, []).append(result)
-                    print("  %-44s %s" % (key, line(result)), flush=True)
+                    print("  %-50s %s" % (key, line(result)), flush=True)
                     time.sleep(1.0)
     finally:
         program.stop()
@@ -286,6 +291,8 @@ def main():
     parser.add_argument("--games", default="2048,snake")
     parser.add_argument("--environment", default="shipped,all")
     parser.add_argument("--repeat", type=int, default=1, help="phases of each case in a row")
+    parser.add_argument("--baseline", action="append", default=[], metavar="NAME=BUILD",
+                        help="another build measured in the same run, session by session")
     parser.add_argument("--json")
     args = parser.parse_args()
     args.containers = args.containers.split(",")
@@ -303,6 +310,14 @@ def main():
         if not shutil.which(tool):
             sys.exit("frame_bench needs %s" % tool)
     build = os.path.abspath(args.build)
+    builds = [(None, build)]
+    for item in args.baseline:
+        name, sep, path = item.partition("=")
+        if not sep or not name or not os.path.exists(os.path.join(path, "tembrix")):
+            parser.error("--baseline takes NAME=BUILD, a build folder with tembrix in it: %r" % item)
+        builds.append((name, os.path.abspath(path)))
+    if len(builds) > 1:
+        builds[0] = ("this", build)
     screen = screen_size()
     work = tempfile.mkdtemp(prefix="tembrix-frame-bench-")
     tray = benchlib.TrayHost()
@@ -312,8 +327,10 @@ def main():
         for env_name in environments:
             for scale in scales:
                 fits = screen[0] >= WINDOW[0] * scale and screen[1] >= WINDOW[1] * scale
-                print("environment %s, GDK_SCALE=%d" % (env_name, scale), flush=True)
-                results.update(session(build, work, tray, env_name, scale, args, fits))
+                for label, tree in builds:
+                    print("%senvironment %s, GDK_SCALE=%d" % (label + ": " if label else "", env_name, scale),
+                          flush=True)
+                    results.update(session(tree, work, tray, env_name, scale, args, fits, label))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("\nload average at end: %s" % benchlib.load_average())

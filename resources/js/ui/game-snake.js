@@ -1,7 +1,7 @@
 // Snake on the page: canvas drawing, the tick loop, keys, swipes and pausing.
 (function (root) {
   'use strict';
-  var U = root.TembrixUI, L = root.TembrixGames.snake, el = U.el;
+  var U = root.TembrixUI, L = root.TembrixGames.snake, Shadow = root.Tembrix.shadow, el = U.el;
   var KEYS = { ArrowLeft: 'left', ArrowRight: 'right', ArrowUp: 'up', ArrowDown: 'down', a: 'left', d: 'right', w: 'up', s: 'down' };
   var W = 17, H = 17;
 
@@ -9,7 +9,8 @@
     var t = ctx.t, state, timer = null, running = false, startBest = 0;
     var canvas = el('canvas', { class: 'snake-canvas', tabindex: '0', role: 'application', 'aria-label': t('snake.field') });
     var hint = el('div', { class: 'snake-hint', text: t('pressToStart') });
-    var box = el('div', { class: 'snake-box' }, [canvas, hint]);
+    var rim = el('div', { class: 'snake-rim', 'aria-hidden': 'true' });
+    var box = el('div', { class: 'snake-box' }, [rim, canvas, hint]);
     var live = el('div', { class: 'sr-only', 'aria-live': 'polite' });
     ctx.root.appendChild(box);
     ctx.root.appendChild(live);
@@ -24,26 +25,102 @@
     }
     var g = canvas.getContext('2d');
 
-    function css(name) { return getComputedStyle(document.documentElement).getPropertyValue(name).trim(); }
+    // The theme's colours, read once a frame: a computed style per segment cost a style lookup each.
+    function colours() {
+      var style = getComputedStyle(document.documentElement);
+      function css(name) { return style.getPropertyValue(name).trim(); }
+      return { square: css('--surface-2'), food: css('--warm'), leaf: css('--good'), body: css(state.dead ? '--bad' : '--accent') };
+    }
+
+    // The board's shadow, drawn once as a nine-slice image round it (.snake-rim). WebKit drawing in
+    // software blurs a rounded box's small shadow (a blur under about 4px) anew at every repaint
+    // that reaches into the box, over the whole box: in the 1400x1000 window each tick of the game
+    // cost the web process some 40 ms more. The image looks the same and repaints as a copy. A
+    // shadow the image does not cover stays with CSS.
+    var rimFor = null;
+    function drawRim(dpr) {
+      var key = dpr + ' ' + (document.documentElement.getAttribute('data-theme') || '') + ' ' +
+        (root.matchMedia && root.matchMedia('(prefers-color-scheme: dark)').matches);
+      if (rimFor === key) return;
+      rimFor = key;
+      box.classList.remove('rimmed');
+      var style = getComputedStyle(canvas);
+      var shadows = Shadow.parse(style.boxShadow);
+      var corners = [style.borderTopLeftRadius, style.borderTopRightRadius, style.borderBottomRightRadius, style.borderBottomLeftRadius];
+      var radius = parseFloat(corners[0]);
+      if (!shadows || !(radius >= 0) || corners.some(function (v) { return v !== corners[0] || /\s/.test(v); })) {
+        rim.style.borderImage = ''; rim.style.inset = '';
+        return;
+      }
+      var patch = Shadow.ninePatch(shadows, radius, dpr);
+      var image = document.createElement('canvas');
+      image.width = image.height = patch.size;
+      var p = image.getContext('2d'), shape = patch.shape, away = shape.w + 4 * patch.outset;
+      p.scale(dpr, dpr);
+      // Each shadow alone: its box is drawn out of sight and the shadow cast back. CSS lists the top
+      // one first.
+      shadows.slice().reverse().forEach(function (sh) {
+        p.save();
+        p.shadowOffsetX = (sh.x + away) * dpr; p.shadowOffsetY = sh.y * dpr;
+        p.shadowBlur = sh.blur * dpr; p.shadowColor = sh.color;
+        p.fillStyle = '#000';
+        roundRect(p, shape.x - sh.spread - away, shape.y - sh.spread, shape.w + 2 * sh.spread, shape.h + 2 * sh.spread,
+          shape.r > 0 ? shape.r + sh.spread : 0);
+        p.fill();
+        p.restore();
+      });
+      // An outer shadow never shows under its box.
+      p.globalCompositeOperation = 'destination-out';
+      roundRect(p, shape.x, shape.y, shape.w, shape.h, shape.r);
+      p.fill();
+      // The rim's own box covers all of the shadow (an image outset past the box is not always
+      // repainted with it).
+      rim.style.inset = -patch.outset + 'px';
+      rim.style.borderImage = 'url("' + image.toDataURL() + '") ' + patch.slice + ' / ' + patch.slicePx + 'px stretch';
+      box.classList.add('rimmed');
+    }
+
+    // What the canvas shows (L.picture) and how it was drawn (size, scale, colours): a draw that
+    // changes only some cells paints only their rectangle, which is all WebKit then repaints and
+    // hands to the app, instead of the whole board at every tick.
+    var onCanvas = null;
 
     function draw() {
       var dpr = root.devicePixelRatio || 1;
       var size = Math.floor(canvas.clientWidth) || 400;
-      if (canvas.width !== size * dpr) { canvas.width = size * dpr; canvas.height = size * dpr; }
+      if (canvas.width !== size * dpr) { canvas.width = size * dpr; canvas.height = size * dpr; onCanvas = null; }
+      drawRim(dpr);
       g.setTransform(dpr, 0, 0, dpr, 0, 0);
-      var c = size / W;
-      g.clearRect(0, 0, size, size);
-      g.fillStyle = css('--surface-2');
-      for (var y = 0; y < H; y++) for (var x = 0; x < W; x++) if ((x + y) % 2) g.fillRect(x * c, y * c, c, c);
-      if (state.food) {
-        g.fillStyle = css('--warm');
+      var c = size / W, colour = colours();
+      var look = [size, dpr, colour.square, colour.food, colour.leaf, colour.body].join(' ');
+      var now = L.picture(state);
+      var area = onCanvas && onCanvas.look === look ? L.repaintArea(onCanvas.picture, now) : { x0: 0, y0: 0, x1: W - 1, y1: H - 1 };
+      onCanvas = { look: look, picture: now };
+      if (!area) return;
+      // The rectangle, out to whole device pixels; squares next to it are drawn too (clipped), for
+      // the pixels they share with it.
+      var left = Math.floor(area.x0 * c * dpr) / dpr, top = Math.floor(area.y0 * c * dpr) / dpr;
+      var right = Math.ceil((area.x1 + 1) * c * dpr) / dpr, bottom = Math.ceil((area.y1 + 1) * c * dpr) / dpr;
+      g.save();
+      g.beginPath(); g.rect(left, top, right - left, bottom - top); g.clip();
+      g.clearRect(left, top, right - left, bottom - top);
+      g.fillStyle = colour.square;
+      for (var y = Math.max(0, area.y0 - 1); y <= Math.min(H - 1, area.y1 + 1); y++) {
+        for (var x = Math.max(0, area.x0 - 1); x <= Math.min(W - 1, area.x1 + 1); x++) if ((x + y) % 2) g.fillRect(x * c, y * c, c, c);
+      }
+      // The food and the snake are drawn where they meet the rectangle only, so that nothing else
+      // counts as drawn.
+      function inside(p) { return p.x >= area.x0 && p.x <= area.x1 && p.y >= area.y0 && p.y <= area.y1; }
+      if (state.food && inside(state.food)) {
+        g.fillStyle = colour.food;
         g.beginPath(); g.arc((state.food.x + .5) * c, (state.food.y + .5) * c, c * .36, 0, 7); g.fill();
-        g.fillStyle = css('--good');
+        g.fillStyle = colour.leaf;
         g.fillRect((state.food.x + .5) * c, (state.food.y + .1) * c, c * .18, c * .18);
       }
       var n = state.snake.length;
       state.snake.forEach(function (p, i) {
-        g.fillStyle = state.dead ? css('--bad') : css('--accent');
+        if (!inside(p)) return;
+        g.fillStyle = colour.body;
         g.globalAlpha = 1 - (i / n) * .45;
         var pad = i === 0 ? c * .06 : c * .12;
         roundRect(g, p.x * c + pad, p.y * c + pad, c - 2 * pad, c - 2 * pad, c * .3);
@@ -52,10 +129,11 @@
       g.globalAlpha = 1;
       var h = state.snake[0], d = L.DIRS[state.dir];
       g.fillStyle = '#fff';
-      [-1, 1].forEach(function (side) {
+      if (inside(h)) [-1, 1].forEach(function (side) {
         var ex = (h.x + .5 + d[0] * .18 + d[1] * side * .2) * c, ey = (h.y + .5 + d[1] * .18 + d[0] * side * .2) * c;
         g.beginPath(); g.arc(ex, ey, c * .11, 0, 7); g.fill();
       });
+      g.restore();
     }
 
     function roundRect(g2, x, y, w, h, r) {
@@ -154,7 +232,7 @@
       },
       togglePause: togglePause,
       newGame: newGame, pause: pause,
-      shown: draw,
+      shown: function () { onCanvas = null; draw(); },
       state: function () { return state; }, draw: draw
     };
   }
