@@ -110,7 +110,11 @@ fi
 
 mirror=${TEMBRIX_FRESH_ROOT_MIRROR:-}
 if [ -z "$mirror" ]; then
-  mirror=$(sed -n 's/^URIs: *\(http[^ ]*\/debian\)$/\1/p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n1)
+  # The host's own, in either of apt's formats (a Debian 12 machine may have
+  # only the one-line sources.list, as a root made here has); none may be there.
+  mirror=$({ sed -n 's/^URIs: *\(http[^ ]*\/debian\)$/\1/p' /etc/apt/sources.list.d/debian.sources
+             sed -n 's/^deb \(\[[^]]*\] \)\{0,1\}\(http[^ ]*\/debian\) .*/\2/p' /etc/apt/sources.list
+           } 2>/dev/null | head -n1 || true)
   mirror=${mirror:-http://deb.debian.org/debian}
 fi
 
