@@ -6,6 +6,7 @@ the menu's first entry must open the game too. The extension also drops a
 new item now and then: the app must register it again."""
 import os
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -25,6 +26,10 @@ class Gnome(ShellTests, unittest.TestCase):
         self.close_popup()
         self.shell.click(*icon.center)
         wait_until(self.shell.menu_shown, 10, "a single click opens the item's menu")
+        # As a person would, once the menu has come: the extension may still
+        # be building its entries anew from the layout the app sends when
+        # the menu opens, and a click on an entry it then replaces is lost.
+        time.sleep(0.5)
         entries = self.shell.menu_entries()
         labels = [label for label, _ in entries]
         self.assertEqual(labels[:2], ["Open Tembrix", "-"], "the menu reads %s" % labels)
