@@ -90,32 +90,3 @@ test('an arrow while paused resumes and takes that turn', () => {
   s.dead = true;
   assert.strictEqual(S.steer(s, 'left'), false, 'nothing to resume once dead');
 });
-
-test('a draw repaints the cells the snake and the food left and took, and nothing when nothing moved', () => {
-  const start = S.create({ w: 17, h: 17 }, rng(4));
-  start.snake = [{ x: 5, y: 5 }, { x: 4, y: 5 }, { x: 3, y: 5 }];
-  start.dir = 'right';
-  start.food = { x: 12, y: 2 };
-  const before = S.picture(start);
-  const cases = [
-    ['nothing changed', (s) => s, null],
-    // the whole snake, since every segment's shade moves along with it
-    ['a step', (s) => { S.step(s); }, { x0: 3, y0: 5, x1: 6, y1: 5 }],
-    ['a turn without a step (the eyes look the other way)', (s) => { s.dir = 'up'; }, { x0: 3, y0: 5, x1: 5, y1: 5 }],
-    ['new food, the snake still', (s) => { s.food = { x: 0, y: 16 }; }, { x0: 0, y0: 2, x1: 12, y1: 16 }],
-    ['eaten: longer snake, food elsewhere', (s) => { s.food = { x: 6, y: 5 }; S.step(s); s.food = { x: 1, y: 1 }; },
-      { x0: 1, y0: 1, x1: 12, y1: 5 }],
-    ['dead where it stands', (s) => { s.dead = true; }, { x0: 3, y0: 5, x1: 5, y1: 5 }]
-  ];
-  for (const [name, change, want] of cases) {
-    const s = JSON.parse(JSON.stringify(start));
-    change(s);
-    const area = S.repaintArea(before, S.picture(s));
-    assert.deepStrictEqual(area && { ...area }, want, name);
-  }
-  // A picture is a copy: stepping the state later does not change what it says was shown.
-  const s = JSON.parse(JSON.stringify(start));
-  const shown = S.picture(s);
-  S.step(s);
-  assert.deepStrictEqual({ ...shown.snake[0] }, { x: 5, y: 5 });
-});

@@ -76,37 +76,8 @@
     return { ate: ate, died: false };
   }
 
-  // What the board shows of a state, to tell a later one what changed: the cells of the snake
-  // (head first), the food, the heading and whether it died.
-  function picture(state) {
-    return {
-      snake: state.snake.map(function (p) { return { x: p.x, y: p.y }; }),
-      food: state.food ? { x: state.food.x, y: state.food.y } : null, dir: state.dir, dead: !!state.dead
-    };
-  }
-
-  // The cells to draw again to go from one picture to the next, as the smallest rectangle that
-  // holds them ({ x0, y0, x1, y1 }, inclusive), or null for none. Every segment's shade depends on
-  // its place along the snake, so any move of the snake takes in all of it, before and after.
-  function repaintArea(before, after) {
-    var cells = [];
-    var same = before.dead === after.dead && before.dir === after.dir && before.snake.length === after.snake.length &&
-      before.snake.every(function (p, i) { return p.x === after.snake[i].x && p.y === after.snake[i].y; });
-    if (!same) cells = cells.concat(before.snake, after.snake);
-    var food = function (f) { return f ? f.x + ',' + f.y : ''; };
-    if (food(before.food) !== food(after.food)) cells = cells.concat([before.food, after.food].filter(Boolean));
-    if (!cells.length) return null;
-    var area = { x0: Infinity, y0: Infinity, x1: -Infinity, y1: -Infinity };
-    cells.forEach(function (p) {
-      area.x0 = Math.min(area.x0, p.x); area.y0 = Math.min(area.y0, p.y);
-      area.x1 = Math.max(area.x1, p.x); area.y1 = Math.max(area.y1, p.y);
-    });
-    return area;
-  }
-
   // Milliseconds per tick: speeds up as the snake grows.
   function interval(state) { return Math.max(65, 150 - state.eaten * 4); }
 
-  G.snake = { DIRS: DIRS, create: create, turn: turn, pause: pause, steer: steer, step: step, interval: interval, placeFood: placeFood,
-    picture: picture, repaintArea: repaintArea };
+  G.snake = { DIRS: DIRS, create: create, turn: turn, pause: pause, steer: steer, step: step, interval: interval, placeFood: placeFood };
 })(typeof window !== 'undefined' ? window : globalThis);

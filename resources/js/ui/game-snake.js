@@ -80,38 +80,17 @@
       box.classList.add('rimmed');
     }
 
-    // What the canvas shows (L.picture) and how it was drawn (size, scale, colours): a draw that
-    // changes only some cells paints only their rectangle, which is all WebKit then repaints and
-    // hands to the app, instead of the whole board at every tick.
-    var onCanvas = null;
-
     function draw() {
       var dpr = root.devicePixelRatio || 1;
       var size = Math.floor(canvas.clientWidth) || 400;
-      if (canvas.width !== size * dpr) { canvas.width = size * dpr; canvas.height = size * dpr; onCanvas = null; }
+      if (canvas.width !== size * dpr) { canvas.width = size * dpr; canvas.height = size * dpr; }
       drawRim(dpr);
       g.setTransform(dpr, 0, 0, dpr, 0, 0);
       var c = size / W, colour = colours();
-      var look = [size, dpr, colour.square, colour.food, colour.leaf, colour.body].join(' ');
-      var now = L.picture(state);
-      var area = onCanvas && onCanvas.look === look ? L.repaintArea(onCanvas.picture, now) : { x0: 0, y0: 0, x1: W - 1, y1: H - 1 };
-      onCanvas = { look: look, picture: now };
-      if (!area) return;
-      // The rectangle, out to whole device pixels; squares next to it are drawn too (clipped), for
-      // the pixels they share with it.
-      var left = Math.floor(area.x0 * c * dpr) / dpr, top = Math.floor(area.y0 * c * dpr) / dpr;
-      var right = Math.ceil((area.x1 + 1) * c * dpr) / dpr, bottom = Math.ceil((area.y1 + 1) * c * dpr) / dpr;
-      g.save();
-      g.beginPath(); g.rect(left, top, right - left, bottom - top); g.clip();
-      g.clearRect(left, top, right - left, bottom - top);
+      g.clearRect(0, 0, size, size);
       g.fillStyle = colour.square;
-      for (var y = Math.max(0, area.y0 - 1); y <= Math.min(H - 1, area.y1 + 1); y++) {
-        for (var x = Math.max(0, area.x0 - 1); x <= Math.min(W - 1, area.x1 + 1); x++) if ((x + y) % 2) g.fillRect(x * c, y * c, c, c);
-      }
-      // The food and the snake are drawn where they meet the rectangle only, so that nothing else
-      // counts as drawn.
-      function inside(p) { return p.x >= area.x0 && p.x <= area.x1 && p.y >= area.y0 && p.y <= area.y1; }
-      if (state.food && inside(state.food)) {
+      for (var y = 0; y < H; y++) for (var x = 0; x < W; x++) if ((x + y) % 2) g.fillRect(x * c, y * c, c, c);
+      if (state.food) {
         g.fillStyle = colour.food;
         g.beginPath(); g.arc((state.food.x + .5) * c, (state.food.y + .5) * c, c * .36, 0, 7); g.fill();
         g.fillStyle = colour.leaf;
@@ -119,7 +98,6 @@
       }
       var n = state.snake.length;
       state.snake.forEach(function (p, i) {
-        if (!inside(p)) return;
         g.fillStyle = colour.body;
         g.globalAlpha = 1 - (i / n) * .45;
         var pad = i === 0 ? c * .06 : c * .12;
@@ -129,11 +107,10 @@
       g.globalAlpha = 1;
       var h = state.snake[0], d = L.DIRS[state.dir];
       g.fillStyle = '#fff';
-      if (inside(h)) [-1, 1].forEach(function (side) {
+      [-1, 1].forEach(function (side) {
         var ex = (h.x + .5 + d[0] * .18 + d[1] * side * .2) * c, ey = (h.y + .5 + d[1] * .18 + d[0] * side * .2) * c;
         g.beginPath(); g.arc(ex, ey, c * .11, 0, 7); g.fill();
       });
-      g.restore();
     }
 
     function roundRect(g2, x, y, w, h, r) {
@@ -232,7 +209,7 @@
       },
       togglePause: togglePause,
       newGame: newGame, pause: pause,
-      shown: function () { onCanvas = null; draw(); },
+      shown: draw,
       state: function () { return state; }, draw: draw
     };
   }
