@@ -4,7 +4,7 @@
 # module, the game page, the desktop entry, the icon, the metainfo, the manual
 # page, the copyright, changelog and lintian overrides); no maintainer script
 # that refreshes a cache by hand; and as dependencies exactly the packages of
-# the libraries the binary and the modules link to.
+# the libraries the binary and the modules link to, and the SVG loader.
 #
 #   deb_contents_test.sh DEB SOURCE_DIR
 set -euo pipefail
@@ -88,6 +88,9 @@ for lib in "${needed[@]}"; do
   [ -n "$path" ] || fail "$lib is not on this machine"
   ownerOf "$path" || fail "no package ships $path"
 done | sort -u >"$work/owners"
+# Beside the libraries: gdk-pixbuf's SVG loader, which no library links to,
+# draws the scalable icon for the XEmbed tray and the window.
+printf 'librsvg2-common\n' | sort -u - "$work/owners" -o "$work/owners"
 diff -u "$work/owners" "$work/depends" >&2 ||
   fail "Depends is not the set of packages of the binary's and module's libraries (- missing, + extra): $depends"
 grep -q '(>= ' <<<"$depends" || fail "no versioned dependency: $depends"
